@@ -1,0 +1,23 @@
+# Warnings are errors in both builds; the native build also runs under the
+# address and undefined-behaviour sanitizers.
+add_library(sk_strict INTERFACE)
+target_compile_options(sk_strict INTERFACE -Wall -Wextra -Werror -Wshadow -Wcast-function-type)
+
+option(SK_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+if(SK_SANITIZE)
+  set(sk_sanitizers -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_compile_options(${sk_sanitizers})
+  add_link_options(${sk_sanitizers})
+endif()
+
+if(WIN32)
+  # No C++ runtime, libgcc or thread library beside the binaries: only the
+  # system's DLLs and cwzutils.dll are imported.
+  add_link_options(-static -static-libgcc -static-libstdc++)
+endif()
+
+# A Windows DLL whose exports are the undecorated names of `def_file`.
+function(sk_windows_dll target def_file)
+  target_sources(${target} PRIVATE ${def_file})
+  target_link_options(${target} PRIVATE -Wl,--kill-at)
+endfunction()

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Makes the test prefix and places the files that tests expect below drive C.
+# Arguments: native|wine, the prefix, the Wine runner (empty for native),
+# then pairs of a source file and its path below drive C.
+set -euo pipefail
+kind=$1 prefix=$2 runner=$3
+shift 3
+if [ "$kind" = wine ]; then
+  WINEPREFIX="$prefix" "$runner" cmd /c exit 0 >/dev/null
+fi
+mkdir -p "$prefix/drive_c"
+while [ $# -ge 2 ]; do
+  dest="$prefix/drive_c/$2"
+  mkdir -p "$(dirname "$dest")"
+  cp -f "$1" "$dest"
+  shift 2
+done
+echo "test prefix ready: $prefix"

@@ -1,0 +1,79 @@
+#include "module_loader.h"
+
+#include <array>
+
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
+
+namespace {
+
+template <typename Fn>
+void Resolve(HMODULE module, const std::string& path, const char* name, Fn& slot) {
+    FARPROC proc = GetProcAddress(module, name);
+    if (proc == nullptr) throw ModuleLoadError(path + ": the module does not export " + name);
+    slot = reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(proc));
+}
+
+std::string ExecutableDirectory() {
+    std::array<char, 4096> buffer{};
+#if defined(_WIN32)
+    const DWORD length = GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    std::string path(buffer.data(), length);
+    const auto slash = path.find_last_of("\\/");
+#else
+    const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+    std::string path(buffer.data(), length > 0 ? static_cast<size_t>(length) : 0);
+    const auto slash = path.find_last_of('/');
+#endif
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+}  // namespace
+
+LoadedModule::LoadedModule(const std::string& path) : path_(path) {
+    handle_ = LoadLibraryA(path.c_str());
+    if (handle_ == nullptr) throw ModuleLoadError(path + ": the module cannot be loaded");
+    try {
+        Resolve(handle_, path, "cwzGetResourceExpertsAsComponents", exports_.getComponents);
+        Resolve(handle_, path, "cwzCreateResourceExpert", exports_.createExpert);
+        Resolve(handle_, path, "SerialKiv_DetectBoards", exports_.detectBoards);
+        Resolve(handle_, path, "SerialKiv_PortFindBoard", exports_.portFindBoard);
+        Resolve(handle_, path, "SerialKiv_PortGetInfo", exports_.portGetInfo);
+        Resolve(handle_, path, "SerialKiv_IsSecondBoardGreater", exports_.isSecondBoardGreater);
+        Resolve(handle_, path, "SerialKiv_IsSecondPortGreater", exports_.isSecondPortGreater);
+        Resolve(handle_, path, "SerialKiv_ImportAdvancedSettings", exports_.importAdvancedSettings);
+    } catch (...) {
+        FreeLibrary(handle_);
+        throw;
+    }
+}
+
+LoadedModule::~LoadedModule() { FreeLibrary(handle_); }
+
+std::string LoadedModule::componentText() const {
+#if defined(_WIN32)
+    HRSRC resource = FindResourceExA(handle_, "COMPONENT_INFO", "BINDING_CLASSES", MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
+    if (resource == nullptr) throw ModuleLoadError(path_ + ": the module has no COMPONENT_INFO resource BINDING_CLASSES");
+    HGLOBAL loaded = LoadResource(handle_, resource);
+    const DWORD size = SizeofResource(handle_, resource);
+    const char* bytes = static_cast<const char*>(LockResource(loaded));
+    if (bytes == nullptr) throw ModuleLoadError(path_ + ": the component resource cannot be read");
+    return std::string(bytes, size);
+#else
+    decltype(&SerialKiv_GetComponentInfo) getInfo = nullptr;
+    Resolve(handle_, path_, "SerialKiv_GetComponentInfo", getInfo);
+    const char* text = nullptr;
+    U32 size = 0;
+    if (Failed(getInfo(&text, &size))) throw ModuleLoadError(path_ + ": the component text cannot be read");
+    return std::string(text, size);
+#endif
+}
+
+std::string DefaultModulePath() {
+#if defined(_WIN32)
+    return ExecutableDirectory() + "\\serialkiv.dll";
+#else
+    return ExecutableDirectory() + "/libserialkiv.so";
+#endif
+}

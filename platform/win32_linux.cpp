@@ -1,0 +1,43 @@
+// The Win32 kernel services over the dynamic loader and atomics.
+#include <dlfcn.h>
+
+#include <atomic>
+
+#include "dos_paths.h"
+#include "win32.h"
+
+HMODULE LoadLibraryA(const char* path) {
+    if (path == nullptr) return nullptr;
+    return dlopen(platform::MapDosPath(path).c_str(), RTLD_NOW | RTLD_LOCAL);
+}
+
+FARPROC GetProcAddress(HMODULE module, const char* name) {
+    if (module == nullptr || name == nullptr) return nullptr;
+    return reinterpret_cast<FARPROC>(dlsym(module, name));
+}
+
+BOOL FreeLibrary(HMODULE module) {
+    if (module == nullptr) return FALSE;
+    return dlclose(module) == 0 ? TRUE : FALSE;
+}
+
+namespace {
+std::atomic<unsigned> disableThreadLibraryCallsCount{0};
+}
+
+unsigned platform::DisableThreadLibraryCallsCount() { return disableThreadLibraryCallsCount.load(); }
+
+// Threads never notify a shared object here, so there is nothing to switch
+// off; the call is only counted.
+BOOL DisableThreadLibraryCalls(HMODULE module) {
+    disableThreadLibraryCallsCount.fetch_add(1);
+    return module != nullptr ? TRUE : FALSE;
+}
+
+LONG InterlockedIncrement(volatile LONG* value) {
+    return std::atomic_ref<LONG>(*const_cast<LONG*>(value)).fetch_add(1) + 1;
+}
+
+LONG InterlockedDecrement(volatile LONG* value) {
+    return std::atomic_ref<LONG>(*const_cast<LONG*>(value)).fetch_sub(1) - 1;
+}

@@ -1,0 +1,3 @@
+target_sources(serialkiv_objects PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/port_queries.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/import_advanced_settings.cpp)

@@ -1,0 +1,124 @@
+// The framework's plug-in protocol, through the module's real exports.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+
+#include "serialkiv/expert_interfaces.h"
+#include "store/identifiers.h"
+#include "support/module_fixture.h"
+#include "support/stdcall_probe.h"
+
+namespace {
+
+const ModuleExports& Exports() { return ModuleUnderTest().exports(); }
+
+U32 ReadU32(const unsigned char* at) { return at[0] | at[1] << 8 | at[2] << 16 | static_cast<U32>(at[3]) << 24; }
+
+TEST(ComponentDescriptor, DescribesTheOneExpertComponent) {
+    void* descriptor = nullptr;
+    U32 count = 7;
+    ASSERT_EQ(Exports().getComponents(&descriptor, &count), status::Ok);
+    ASSERT_NE(descriptor, nullptr);
+    EXPECT_EQ(count, 1u);
+    const auto* bytes = static_cast<const unsigned char*>(descriptor);
+    EXPECT_EQ(ReadU32(bytes), 5u) << "kind at offset 0";
+    const unsigned char classId[16] = {0x43, 0x20, 0xAE, 0x3F, 0x56, 0x18, 0xAF, 0x48,
+                                       0xA7, 0x5B, 0xD1, 0xA4, 0x1C, 0xF2, 0x85, 0xC6};
+    EXPECT_EQ(std::memcmp(bytes + 8, classId, 16), 0) << "expert class at offset 8";
+    for (unsigned offset : {4u, 24u, 32u, 36u, 44u}) EXPECT_EQ(ReadU32(bytes + offset), 0u) << "offset " << offset;
+    cwzFree(descriptor);
+}
+
+TEST(ComponentDescriptor, MissingOutArgumentWritesNothing) {
+    void* descriptor = reinterpret_cast<void*>(0x1234);
+    U32 count = 42;
+    EXPECT_EQ(Exports().getComponents(&descriptor, nullptr), status::Pointer);
+    EXPECT_EQ(descriptor, reinterpret_cast<void*>(0x1234)) << "descriptor pointer kept";
+    EXPECT_EQ(Exports().getComponents(nullptr, &count), status::Pointer);
+    EXPECT_EQ(count, 42u) << "count kept";
+}
+
+TEST(ComponentDescriptor, RefusedAllocationIsOutOfMemory) {
+    void* descriptor = reinterpret_cast<void*>(0x1234);
+    U32 count = 42;
+    cwzTesting_RefuseAllocations(1);
+    EXPECT_EQ(Exports().getComponents(&descriptor, &count), status::OutOfMemory);
+    cwzTesting_RefuseAllocations(0);
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(descriptor, nullptr);
+}
+
+TEST(ComponentText, IsTheBindingClassesText) {
+    const std::string expected =
+        "3FAE2043-1856-48af-a75b-d1a41cf285c6\r\n2\r\n"
+        "70FF49DB-58AD-4728-BF1A-D4ABD5C7F8A8\r\n131DA276-94C3-11DA-80A7-DB1551384D3A";
+    const std::string text = ModuleUnderTest().componentText();
+    EXPECT_EQ(text.size(), 115u);
+    EXPECT_EQ(text, expected);
+}
+
+TEST(CreateExpert, WrongClassLeavesOutArgumentAlone) {
+    ObjectId almost = ExpertClassId;
+    almost.Data4[7] ^= 0x01;
+    void* expert = reinterpret_cast<void*>(0x5678);
+    EXPECT_EQ(Exports().createExpert(almost, &expert), status::Fail);
+    EXPECT_EQ(expert, reinterpret_cast<void*>(0x5678));
+}
+
+TEST(CreateExpert, MissingOutArgumentIsPointerError) {
+    EXPECT_EQ(Exports().createExpert(ExpertClassId, nullptr), status::Pointer);
+}
+
+TEST(CreateExpert, NewExpertHoldsOneReference) {
+    void* raw = nullptr;
+    ASSERT_EQ(Exports().createExpert(ExpertClassId, &raw), status::Ok);
+    ASSERT_NE(raw, nullptr);
+    auto* expert = static_cast<IcwzUnknown*>(raw);
+    EXPECT_EQ(expert->AddRef(), 2u);
+    EXPECT_EQ(expert->Release(), 1u);
+    EXPECT_EQ(expert->Release(), 0u) << "the last release destroys it";
+}
+
+TEST(CreateExpert, EachCallMakesAnIndependentObject) {
+    void* first = nullptr;
+    void* second = nullptr;
+    ASSERT_EQ(Exports().createExpert(ExpertClassId, &first), status::Ok);
+    ASSERT_EQ(Exports().createExpert(ExpertClassId, &second), status::Ok);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(static_cast<IcwzUnknown*>(first)->Release(), 0u);
+    EXPECT_EQ(static_cast<IcwzUnknown*>(second)->Release(), 0u);
+}
+
+// Every export pops exactly its own arguments: a wrong width corrupts the
+// caller's stack on x86.
+TEST(ExportArity, EveryExportTakesItsArgumentsOffTheStack) {
+    if (!probe::kStackCheckable) GTEST_SKIP() << "no fixed stack convention on this architecture";
+    const ModuleExports& e = Exports();
+    std::uint8_t changed = 0;
+    ObjectId id{};
+    U32 value = 0;
+    char label[4] = {};
+    struct Case {
+        const char* name;
+        const void* function;
+        std::initializer_list<std::uint32_t> words;
+    };
+    using probe::Word;
+    const Case cases[] = {
+        {"cwzGetResourceExpertsAsComponents", reinterpret_cast<const void*>(e.getComponents), {0, 0}},
+        {"cwzCreateResourceExpert", reinterpret_cast<const void*>(e.createExpert), {0, 0, 0, 0, 0}},
+        {"SerialKiv_DetectBoards", reinterpret_cast<const void*>(e.detectBoards), {0, 0, Word(&changed)}},
+        {"SerialKiv_PortFindBoard", reinterpret_cast<const void*>(e.portFindBoard), {0, Word("X"), Word(&id), Word(&id)}},
+        {"SerialKiv_PortGetInfo", reinterpret_cast<const void*>(e.portGetInfo), {0, Word("X"), Word(&value), 4, Word(label)}},
+        {"SerialKiv_IsSecondBoardGreater", reinterpret_cast<const void*>(e.isSecondBoardGreater), {0, 0}},
+        {"SerialKiv_IsSecondPortGreater", reinterpret_cast<const void*>(e.isSecondPortGreater), {0, Word("X"), Word("Y")}},
+        {"SerialKiv_ImportAdvancedSettings", reinterpret_cast<const void*>(e.importAdvancedSettings), {0, 0, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        const probe::StackCall call = probe::CallThroughStack(c.function, c.words);
+        EXPECT_EQ(call.imbalance, 0) << c.name << " with " << c.words.size() << " words";
+    }
+}
+
+}  // namespace
