@@ -122,3 +122,16 @@ TEST(ExportArity, EveryExportTakesItsArgumentsOffTheStack) {
 }
 
 }  // namespace
+
+#if defined(_WIN32)
+namespace {
+
+TEST(ModuleImage, CarriesAVersionResource) {
+    HMODULE module = ModuleUnderTest().handle();
+    HRSRC version = FindResourceA(module, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(16));
+    ASSERT_NE(version, nullptr) << "no version resource";
+    EXPECT_GT(SizeofResource(module, version), 0u);
+}
+
+}  // namespace
+#endif

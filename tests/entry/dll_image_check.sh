@@ -10,7 +10,7 @@ expect() { echo "FAIL: $*"; fail=1; }
 grep -q 'file format pei-i386' <<<"$dump" || expect "not a PE32 i386 image"
 grep -q 'Magic.*010b' <<<"$dump" || expect "optional header is not PE32"
 
-exports=$(awk '/\[Ordinal\/Name Pointer\] Table/{on=1;next} on&&/^\s*\[/{print $NF; next} on&&!/^\s*\[/{on=0}' <<<"$dump" | sort)
+exports=$(sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' <<<"$dump" | sed -n 's/^[[:space:]]*\[ *[0-9]*\] //p' | sort)
 wanted=$(printf '%s\n' SerialKiv_DetectBoards SerialKiv_ImportAdvancedSettings SerialKiv_IsSecondBoardGreater \
   SerialKiv_IsSecondPortGreater SerialKiv_PortFindBoard SerialKiv_PortGetInfo cwzCreateResourceExpert \
   cwzGetResourceExpertsAsComponents | sort)
@@ -21,10 +21,11 @@ while read -r name; do
   case "${name,,}" in kernel32.dll|msvcrt.dll|cwzutils.dll) ;; *) expect "imports $name" ;; esac
 done <<<"$imports"
 grep -qi '^cwzutils.dll$' <<<"$imports" || expect "does not import cwzutils.dll"
-for fn in cwzAlloc cwzFree; do
-  awk '/DLL Name: cwzutils.dll/{on=1} on&&/DLL Name:/&&!/cwzutils/{on=0} on' <<<"$dump" | grep -qw "$fn" \
-    || expect "does not import $fn from cwzutils.dll by its plain name"
-done
+utils=$(sed -n '/DLL Name: cwzutils.dll/,/^$/p' <<<"$dump" | awk 'NF==3 && $2 ~ /^[0-9]+$/ {print $3}')
+grep -qx cwzAlloc <<<"$utils" || expect "does not import cwzAlloc from cwzutils.dll by its plain name"
+while read -r fn; do
+  case "$fn" in cwzAlloc|cwzFree) ;; *) expect "imports $fn from cwzutils.dll" ;; esac
+done <<<"$utils"
 
 [ $fail -eq 0 ] && echo "serialkiv.dll image: 8 exports, imports: $(tr '\n' ' ' <<<"$imports")"
 exit $fail
