@@ -1,6 +1,81 @@
+// Importing a port's advanced settings: small indexes chosen by the user are
+// translated into the FIFO levels and transceiver mode that the port's UART
+// type and electrical standard call for, and written into the driver.
+#include <cstring>
+
+#include "driver/driver_channel.h"
 #include "serialkiv/serialkiv.h"
 
-// The import is not wired to the driver yet.
-extern "C" HRESULT SK_STDCALL SerialKiv_ImportAdvancedSettings(std::uintptr_t, const char*, std::uint8_t, U32, U32, U32) {
-    return status::Fail;
+namespace {
+
+constexpr std::size_t kMaxPortNameLength = 7;
+constexpr U32 kLevelCount = 4;
+
+struct FifoLevels {
+    const char* uartType;
+    U32 rx[kLevelCount];
+    U32 tx[kLevelCount];
+};
+
+// The Oxford UART keeps its FIFO levels; other types have none to import.
+constexpr FifoLevels kFifoLevels[] = {
+    {"16550", {1, 4, 8, 14}, {1, 4, 8, 16}},
+    {"Exar16c654", {8, 16, 56, 60}, {8, 32, 48, 56}},
+};
+
+constexpr U32 kTransceiverModeBase = 128;
+
+const FifoLevels* LevelsFor(const char* uartType) {
+    for (const FifoLevels& levels : kFifoLevels)
+        if (std::strcmp(uartType, levels.uartType) == 0) return &levels;
+    return nullptr;
+}
+
+// A text attribute asked for by its bare name; an answer that fills the
+// whole buffer is cut to its first 63 characters.
+bool ReadText(const DriverChannel& channel, const char* resource, const char* attribute,
+              char (&text)[kDriverTextSize]) {
+    U32 length = 0;
+    const bool answered = channel.entry(resource, static_cast<U32>(ControlRequest::RequestGetText), attribute,
+                                        static_cast<U32>(std::strlen(attribute) + 1), text, kDriverTextSize,
+                                        &length) != 0;
+    text[kDriverTextSize - 1] = '\0';
+    return answered;
+}
+
+HRESULT Import(const DriverChannel& channel, const char* resource, std::uint8_t forceFifo, U32 txIndex, U32 rxIndex,
+               U32 modeIndex) {
+    if (SetDriverU32(channel, resource, "ForceFifoEnable", forceFifo) == 0) return status::Fail;
+
+    char uartType[kDriverTextSize] = {};
+    if (!ReadText(channel, resource, "SerialControllerType", uartType)) return status::Fail;
+    if (const FifoLevels* levels = LevelsFor(uartType)) {
+        if (rxIndex < kLevelCount && SetDriverU32(channel, resource, "RxFIFO", levels->rx[rxIndex]) == 0)
+            return status::Fail;
+        if (txIndex < kLevelCount && SetDriverU32(channel, resource, "TxFIFO", levels->tx[txIndex]) == 0)
+            return status::Fail;
+    }
+
+    char standard[kDriverTextSize] = {};
+    if (!ReadText(channel, resource, "Standard", standard)) return status::Fail;
+    if (std::strcmp(standard, "RS-485") == 0 && modeIndex < kLevelCount &&
+        SetDriverU32(channel, resource, "TransceiverMode", kTransceiverModeBase + modeIndex) == 0)
+        return status::Fail;
+    return status::Ok;
+}
+
+}  // namespace
+
+extern "C" HRESULT SK_STDCALL SerialKiv_ImportAdvancedSettings(std::uintptr_t, const char* port,
+                                                               std::uint8_t forceFifo, U32 txIndex, U32 rxIndex,
+                                                               U32 modeIndex) {
+    // A longer name would address another port if it were cut.
+    if (port == nullptr || strnlen(port, kMaxPortNameLength + 1) > kMaxPortNameLength) return status::Fail;
+    char resource[kMaxPortNameLength + 1] = {};
+    std::memcpy(resource, port, strnlen(port, kMaxPortNameLength));
+
+    DriverChannel channel;
+    if (const HRESULT opened = OpenDriverChannel(channel); Failed(opened)) return opened;
+    const DriverChannelCloser closer(channel);
+    return Import(channel, resource, forceFifo, txIndex, rxIndex, modeIndex);
 }
