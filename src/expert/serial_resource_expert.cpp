@@ -22,8 +22,11 @@ HRESULT SK_STDCALL cSerialResourceExpert::QueryInterface(const ObjectId* iid, vo
 U32 SK_STDCALL cSerialResourceExpert::AddRef() { return static_cast<U32>(InterlockedIncrement(&referenceCount_)); }
 
 U32 SK_STDCALL cSerialResourceExpert::Release() {
+    // The decrement's own result, not a second read of the field: once this
+    // thread's reference is given back, another thread's Release may already
+    // have destroyed the object.
     const LONG remaining = InterlockedDecrement(&referenceCount_);
-    if (remaining != 0) return static_cast<U32>(referenceCount_);
+    if (remaining != 0) return static_cast<U32>(remaining);
     Destroy(1);
     return 0;
 }
