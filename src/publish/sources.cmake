@@ -1,1 +1,3 @@
-target_sources(serialkiv_objects PRIVATE ${CMAKE_CURRENT_LIST_DIR}/detect_boards.cpp)
+target_sources(serialkiv_objects PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/detect_boards.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/widen_text.cpp)

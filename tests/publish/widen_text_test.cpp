@@ -1,0 +1,47 @@
+// Texts widened for the store.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "publish/widen_text.h"
+
+namespace {
+
+std::u16string AsU16(const WideChar* text) {
+    std::u16string out;
+    for (; *text != 0; ++text) out += static_cast<char16_t>(*text);
+    return out;
+}
+
+TEST(WidenText, ConvertsPlainTextWithItsTerminator) {
+    struct Case {
+        const char* source;
+        std::u16string expected;
+    };
+    const Case cases[] = {{"COM1", u"COM1"}, {"", u""}, {"RS-485", u"RS-485"}, {"abcdBoard (Chassis 1, Slot 3)", u"abcdBoard (Chassis 1, Slot 3)"}};
+    for (const Case& c : cases) {
+        WideChar buffer[64];
+        for (WideChar& unit : buffer) unit = 0x7777;
+        const std::size_t count = std::char_traits<char>::length(c.source) + 1;
+        EXPECT_EQ(WidenText(buffer, c.source, count), buffer);
+        EXPECT_EQ(AsU16(buffer), c.expected) << c.source;
+        EXPECT_EQ(buffer[count], 0x7777) << "wrote past the destination for " << c.source;
+    }
+}
+
+TEST(WidenText, FieldTextOfSixtyThreeCharactersFits) {
+    const std::string longest(63, 'x');
+    EXPECT_EQ(AsU16(WideFieldText(longest.c_str()).c_str()), std::u16string(63, u'x'));
+}
+
+#if !defined(_WIN32)
+// In the C locale a byte above 0x7F is no character, so the whole text
+// becomes empty rather than half converted.
+TEST(WidenText, UnconvertibleTextBecomesEmpty) {
+    WideChar buffer[8];
+    WidenText(buffer, "ab\xff" "cd", 6);
+    EXPECT_EQ(buffer[0], 0);
+}
+#endif
+
+}  // namespace
