@@ -13,9 +13,10 @@
 
 class SimulatedDriverTest : public ::testing::Test {
 protected:
-    // Describes the rack and opens the channel on it; the log then starts
-    // empty.
+    // Describes the rack and opens the channel on it afresh; the log then
+    // starts empty.
     void Open(const nlohmann::json& rack) {
+        CloseDriverChannel(channel);
         simserial::LoadRack(rack);
         ASSERT_EQ(OpenDriverChannel(channel), status::Ok);
     }
