@@ -8,23 +8,11 @@
 
 #include "driver/driver_channel.h"
 #include "simserial_client.h"
-
-#if !defined(_WIN32)
-#include "dos_paths.h"
-#endif
+#include "support/prefix_file.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Where a drive-C path of the test prefix is for this process.
-fs::path PrefixFile(const char* dosPath) {
-#if defined(_WIN32)
-    return fs::path(dosPath);
-#else
-    return fs::path(platform::MapDosPath(dosPath));
-#endif
-}
 
 // Puts another file, or none, at the driver's path for its lifetime.
 class DriverFileReplaced {
