@@ -101,7 +101,8 @@ private:
     }
 
     PortAttributes ReadAttributes(const json& object, const Pointer& where) const {
-        if (!object.is_object()) Fail(where, std::string("expected an object of attributes, got ") + object.type_name());
+        if (!object.is_object())
+            Fail(where, std::string("expected an object of attributes, got ") + object.type_name());
         PortAttributes attributes;
         for (const auto& item : object.items()) {
             const Pointer at = where / item.key();

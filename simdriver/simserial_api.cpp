@@ -44,8 +44,8 @@ void SimSerial_NoteDriverLoaded(void) { simserial::TheDriver().NoteLoaded(); }
 void SimSerial_NoteDriverUnloaded(void) { simserial::TheDriver().NoteUnloaded(); }
 
 std::int32_t SimSerial_LoadRack(const char* text, const char* sourceName, char* message, std::uint32_t messageSize) {
-    return LoadWith([&] { return simserial::ParseRack(text != nullptr ? text : "", sourceName != nullptr ? sourceName : "rack"); },
-                    message, messageSize);
+    const char* source = sourceName != nullptr ? sourceName : "rack";
+    return LoadWith([&] { return simserial::ParseRack(text != nullptr ? text : "", source); }, message, messageSize);
 }
 
 std::int32_t SimSerial_LoadRackFile(const char* path, char* message, std::uint32_t messageSize) {

@@ -34,28 +34,31 @@ private:
     fs::path kept_;
 };
 
-TEST(DriverChannelOpen, FailsWithoutALibraryAndReleasesNothing) {
-    simserial::LoadRack(nlohmann::json::object());
-    DriverFileReplaced nothing(std::nullopt);
+// Opens, expecting the failure and an empty channel, then closes; how often
+// the library was loaded and released over both.
+simserial::LoadCounts FailedOpenThenClose() {
     DriverChannel channel;
     EXPECT_EQ(OpenDriverChannel(channel), status::Fail);
     EXPECT_EQ(channel.library, nullptr);
     EXPECT_EQ(channel.entry, nullptr);
     CloseDriverChannel(channel);
-    EXPECT_EQ(simserial::Loads().loads, 0u);
-    EXPECT_EQ(simserial::Loads().unloads, 0u);
+    return simserial::Loads();
+}
+
+TEST(DriverChannelOpen, FailsWithoutALibraryAndReleasesNothing) {
+    simserial::LoadRack(nlohmann::json::object());
+    DriverFileReplaced nothing(std::nullopt);
+    const simserial::LoadCounts counts = FailedOpenThenClose();
+    EXPECT_EQ(counts.loads, 0u);
+    EXPECT_EQ(counts.unloads, 0u);
 }
 
 TEST(DriverChannelOpen, FailsOnALibraryWithoutTheEntryAndReleasesItOnce) {
     simserial::LoadRack(nlohmann::json::object());
     DriverFileReplaced withoutEntry("C:\\vy-rt\\test\\serial-without-entry.dll");
-    DriverChannel channel;
-    EXPECT_EQ(OpenDriverChannel(channel), status::Fail);
-    EXPECT_EQ(channel.library, nullptr);
-    EXPECT_EQ(channel.entry, nullptr);
-    CloseDriverChannel(channel);
-    EXPECT_EQ(simserial::Loads().loads, 1u);
-    EXPECT_EQ(simserial::Loads().unloads, 1u) << "released exactly once over the failed open and the close";
+    const simserial::LoadCounts counts = FailedOpenThenClose();
+    EXPECT_EQ(counts.loads, 1u);
+    EXPECT_EQ(counts.unloads, 1u) << "released exactly once over the failed open and the close";
 }
 
 }  // namespace

@@ -194,7 +194,8 @@ TEST_F(InventoryTest, PortsOfOneBoardShareItAndTheLowestPortDescribesIt) {
 TEST_F(InventoryTest, OnlyTheExactBuiltInNameMeansBuiltIn) {
     const char* const names[] = {"Built-In", "built-in", "BUILT-IN", "Built-in", "Built-In "};
     json boards = json::array();
-    for (unsigned i = 0; i < std::size(names); ++i) boards.push_back(BoardOnItsOwnPort(i + 1, {{"KIV_Name", names[i]}}));
+    for (unsigned i = 0; i < std::size(names); ++i)
+        boards.push_back(BoardOnItsOwnPort(i + 1, {{"KIV_Name", names[i]}}));
     ASSERT_EQ(Enumerate({{"boards", boards}}), status::Ok);
 
     EXPECT_EQ(PortTable[1].Board, nullptr);
@@ -283,7 +284,8 @@ TEST_F(InventoryTest, PortNumberIsReadFromTheFifthCharacterOn) {
     }
     ASSERT_EQ(Enumerate({{"builtInPorts", before}}), status::Ok);
     ASSERT_EQ(Enumerate({{"builtInPorts", ports}}), status::Ok);
-    for (unsigned i = 0; i < std::size(cases); ++i) EXPECT_EQ(PortTable[i + 1].PortNumber, cases[i].number) << cases[i].text;
+    for (unsigned i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(PortTable[i + 1].PortNumber, cases[i].number) << cases[i].text;
 }
 
 json EveryPortOnABoard(unsigned distinctBoards) {
