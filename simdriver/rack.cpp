@@ -1,0 +1,200 @@
+#include "rack.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <initializer_list>
+#include <limits>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+namespace simserial {
+namespace {
+
+using nlohmann::json;
+using Pointer = json::json_pointer;
+
+std::string Place(const Pointer& where) { return where.empty() ? "top level" : where.to_string(); }
+
+// Walks one description and reports the first fault with its place.
+class RackReader {
+public:
+    explicit RackReader(std::string sourceName) : source_(std::move(sourceName)) {}
+
+    Rack Read(const json& root) {
+        ExpectObject(root, Pointer{}, {"boards", "builtInPorts", "driver"});
+        if (root.contains("boards")) {
+            const Pointer boards = Pointer{} / "boards";
+            ExpectArray(root["boards"], boards);
+            for (std::size_t i = 0; i < root["boards"].size(); ++i) ReadBoard(root["boards"][i], boards / i);
+        }
+        if (root.contains("builtInPorts")) {
+            const Pointer ports = Pointer{} / "builtInPorts";
+            ExpectArray(root["builtInPorts"], ports);
+            PortAttributes builtIn;
+            builtIn["KIV_Name"] = AttributeValue{AttributeValue::Kind::Text, 0, "Built-In"};
+            for (std::size_t i = 0; i < root["builtInPorts"].size(); ++i)
+                ReadPort(root["builtInPorts"][i], ports / i, builtIn);
+        }
+        if (root.contains("driver")) ReadFaults(root["driver"], Pointer{} / "driver");
+        return std::move(rack_);
+    }
+
+private:
+    [[noreturn]] void Fail(const Pointer& where, const std::string& what) const {
+        throw RackError(source_ + ": " + Place(where) + ": " + what);
+    }
+
+    void ExpectObject(const json& value, const Pointer& where, std::initializer_list<const char*> keys) const {
+        if (!value.is_object()) Fail(where, std::string("expected an object, got ") + value.type_name());
+        for (const auto& item : value.items()) {
+            bool known = false;
+            for (const char* key : keys) known = known || item.key() == key;
+            if (known) continue;
+            std::string list;
+            for (const char* key : keys) list += (list.empty() ? "" : ", ") + std::string(key);
+            Fail(where, "unknown key \"" + item.key() + "\" (known here: " + list + ")");
+        }
+    }
+
+    void ExpectArray(const json& value, const Pointer& where) const {
+        if (!value.is_array()) Fail(where, std::string("expected an array, got ") + value.type_name());
+    }
+
+    std::uint64_t WholeNumber(const json& value, const Pointer& where, std::uint64_t low, std::uint64_t high) const {
+        if (!value.is_number_unsigned() || value.get<std::uint64_t>() < low || value.get<std::uint64_t>() > high)
+            Fail(where, "expected a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
+                            ", got " + value.dump());
+        return value.get<std::uint64_t>();
+    }
+
+    bool Flag(const json& value, const Pointer& where) const {
+        if (!value.is_boolean()) Fail(where, std::string("expected true or false, got ") + value.type_name());
+        return value.get<bool>();
+    }
+
+    void ReadBoard(const json& board, const Pointer& where) {
+        ExpectObject(board, where, {"attributes", "ports"});
+        const PortAttributes shared = board.contains("attributes")
+                                          ? ReadAttributes(board["attributes"], where / "attributes")
+                                          : PortAttributes{};
+        if (!board.contains("ports")) Fail(where, "a board needs \"ports\", the ports it carries");
+        const Pointer ports = where / "ports";
+        ExpectArray(board["ports"], ports);
+        if (board["ports"].empty()) Fail(ports, "a board carries at least one port");
+        for (std::size_t i = 0; i < board["ports"].size(); ++i) ReadPort(board["ports"][i], ports / i, shared);
+    }
+
+    void ReadPort(const json& port, const Pointer& where, PortAttributes attributes) {
+        ExpectObject(port, where, {"com", "attributes"});
+        if (!port.contains("com")) Fail(where, "a port needs \"com\", its COM number");
+        const auto com = static_cast<unsigned>(WholeNumber(port["com"], where / "com", 1, kComNumbers));
+        if (!describedAt_[com].empty())
+            Fail(where / "com", "COM" + std::to_string(com) + " is already described at " + describedAt_[com]);
+        describedAt_[com] = Place(where);
+        if (port.contains("attributes")) {
+            for (auto& [name, value] : ReadAttributes(port["attributes"], where / "attributes"))
+                attributes[name] = std::move(value);
+        }
+        rack_.ports[com] = std::move(attributes);
+    }
+
+    PortAttributes ReadAttributes(const json& object, const Pointer& where) const {
+        if (!object.is_object())
+            Fail(where, std::string("expected an object of attributes, got ") + object.type_name());
+        PortAttributes attributes;
+        for (const auto& item : object.items()) {
+            const Pointer at = where / item.key();
+            if (item.key().empty()) Fail(at, "an attribute needs a name");
+            if (item.key().size() > kMaxAttributeNameLength)
+                Fail(at, "an attribute name has at most " + std::to_string(kMaxAttributeNameLength) + " characters");
+            attributes[item.key()] = ReadValue(item.value(), at);
+        }
+        return attributes;
+    }
+
+    AttributeValue ReadValue(const json& value, const Pointer& where) const {
+        constexpr auto kLowest = std::numeric_limits<std::int32_t>::min();
+        constexpr auto kHighest = std::numeric_limits<std::uint32_t>::max();
+        if (value.is_null()) return AttributeValue{};
+        if (value.is_string()) return AttributeValue{AttributeValue::Kind::Text, 0, value.get<std::string>()};
+        const bool inRange = (value.is_number_unsigned() && value.get<std::uint64_t>() <= kHighest) ||
+                             (value.is_number_integer() && !value.is_number_unsigned() &&
+                              value.get<std::int64_t>() >= kLowest);
+        if (!inRange) {
+            Fail(where, "expected a whole number from " + std::to_string(kLowest) + " to " + std::to_string(kHighest) +
+                            " (a U32 attribute), a text, or null (does not answer); got " +
+                            (value.is_number() ? value.dump() : std::string(value.type_name())));
+        }
+        // A negative number stands for the U32 of the same bits.
+        return AttributeValue{AttributeValue::Kind::Number, static_cast<std::uint32_t>(value.get<std::int64_t>()), {}};
+    }
+
+    void ReadFaults(const json& driver, const Pointer& where) {
+        ExpectObject(driver, where, {"listPortsLength", "listPortsFails", "reportsLength", "failRequests"});
+        DriverFaults& faults = rack_.faults;
+        if (driver.contains("listPortsLength"))
+            faults.listPortsLength = static_cast<std::uint32_t>(
+                WholeNumber(driver["listPortsLength"], where / "listPortsLength", 0, kHighestU32));
+        if (driver.contains("listPortsFails"))
+            faults.listPortsFails = Flag(driver["listPortsFails"], where / "listPortsFails");
+        if (driver.contains("reportsLength"))
+            faults.reportsLength = Flag(driver["reportsLength"], where / "reportsLength");
+        if (driver.contains("failRequests")) {
+            const Pointer requests = where / "failRequests";
+            ExpectArray(driver["failRequests"], requests);
+            for (std::size_t i = 0; i < driver["failRequests"].size(); ++i)
+                faults.failRequests.insert(
+                    static_cast<std::uint32_t>(WholeNumber(driver["failRequests"][i], requests / i, 1, kHighestU32)));
+        }
+    }
+
+    static constexpr std::uint64_t kHighestU32 = std::numeric_limits<std::uint32_t>::max();
+
+    std::string source_;
+    Rack rack_;
+    std::array<std::string, kComNumbers + 1> describedAt_;
+};
+
+// "line 3, column 14" of a byte offset from 1.
+std::string LineAndColumn(const std::string& text, std::size_t byte) {
+    std::size_t line = 1;
+    std::size_t column = 1;
+    for (std::size_t i = 0; i + 1 < byte && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+}  // namespace
+
+Rack ParseRack(const std::string& text, const std::string& sourceName) {
+    json root;
+    try {
+        root = json::parse(text, nullptr, true, /*ignore_comments=*/true);
+    } catch (const json::parse_error& error) {
+        // The library's own text starts with its error code and place; keep
+        // only its description.
+        std::string description = error.what();
+        if (const auto colon = description.find(": "); colon != std::string::npos) description.erase(0, colon + 2);
+        throw RackError(sourceName + ": " + LineAndColumn(text, error.byte) + ": not valid JSON: " + description);
+    }
+    return RackReader(sourceName).Read(root);
+}
+
+Rack ReadRackFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) throw RackError(path + ": cannot be read: " + std::strerror(errno));
+    std::ostringstream text;
+    text << file.rdbuf();
+    if (file.bad()) throw RackError(path + ": cannot be read: " + std::strerror(errno));
+    return ParseRack(text.str(), path);
+}
+
+}  // namespace simserial

@@ -1,0 +1,72 @@
+// The simulated serial hardware: the library that holds the described rack,
+// answers the driver's control requests and keeps a log of them. The thin
+// driver library forwards its entry here; tests and hosts describe the rack
+// and read the log through the same functions.
+//
+// Only plain C types and fixed buffers cross this boundary: on Windows every
+// DLL carries its own C++ runtime.
+#pragma once
+
+#include <stdint.h>
+
+#if defined(_WIN32)
+#if defined(SIMSERIAL_BUILDING)
+#define SIMSERIAL_API __declspec(dllexport)
+#else
+#define SIMSERIAL_API __declspec(dllimport)
+#endif
+#else
+#define SIMSERIAL_API __attribute__((visibility("default")))
+#endif
+
+#define SIMSERIAL_RESOURCE_SIZE 64
+#define SIMSERIAL_LOGGED_INPUT_SIZE 256
+
+// One request as the driver received it.
+struct SimSerialLogEntry {
+    char resource[SIMSERIAL_RESOURCE_SIZE];  // cut to 63 characters; empty when hasResource is 0
+    uint8_t hasResource;                     // 0 when the resource name was null
+    uint8_t hadOutput;                       // 0 when the output address was null
+    uint8_t hadLength;                       // 0 when the length address was null
+    uint32_t code;
+    uint32_t inSize;
+    uint8_t input[SIMSERIAL_LOGGED_INPUT_SIZE];  // the first inSize bytes (at most 256); zero when input was null
+    uint8_t hadInput;                            // 0 when the input address was null
+    uint32_t outSize;
+    int32_t result;  // what the driver answered: nonzero success, 0 failure
+};
+
+struct SimSerialLoadCounts {
+    uint32_t loads;    // times the driver library was mapped into the process
+    uint32_t unloads;  // times it was taken out again
+};
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// The driver's control request, with the entry's arguments.
+SIMSERIAL_API int32_t SimSerial_ControlRequest(const char* resource, uint32_t code, const void* in, uint32_t inSize,
+                                               void* out, uint32_t outSize, uint32_t* outLength);
+
+// Called by the driver library when it is mapped and unmapped.
+SIMSERIAL_API void SimSerial_NoteDriverLoaded(void);
+SIMSERIAL_API void SimSerial_NoteDriverUnloaded(void);
+
+// Replaces the rack with the JSON description `text` and forgets the log,
+// the request numbers and the load counts. `sourceName` names the text in
+// messages. Returns 1, or 0 with the reason in `message` (cut to its size)
+// and the rack left as it was.
+SIMSERIAL_API int32_t SimSerial_LoadRack(const char* text, const char* sourceName, char* message,
+                                         uint32_t messageSize);
+// The same with the description read from the file at `path`.
+SIMSERIAL_API int32_t SimSerial_LoadRackFile(const char* path, char* message, uint32_t messageSize);
+
+// Entry `index` of the log (0 is the first request); 0 when there is no
+// such entry.
+SIMSERIAL_API int32_t SimSerial_GetLogEntry(uint32_t index, struct SimSerialLogEntry* entry);
+SIMSERIAL_API void SimSerial_GetLoadCounts(struct SimSerialLoadCounts* counts);
+
+#ifdef __cplusplus
+}
+#endif

@@ -1,0 +1,166 @@
+#include "simulated_driver.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace simserial {
+namespace {
+
+enum RequestCode : std::uint32_t { ListPortsCode = 1, GetU32Code = 2, GetTextCode = 3, SetU32Code = 4 };
+constexpr std::uint32_t kSetRecordSize = 68;
+constexpr std::uint32_t kSetRecordValueOffset = 64;
+constexpr std::uint32_t kPresenceMapSize = 256;
+
+// The attribute name at the start of an input buffer: a NUL-terminated text
+// within `size` bytes.
+const char* NameIn(const void* in, std::uint32_t size) {
+    if (in == nullptr || std::memchr(in, '\0', size) == nullptr) return nullptr;
+    return static_cast<const char*>(in);
+}
+
+void PutLittleEndian(std::uint32_t value, void* to) {
+    auto* bytes = static_cast<unsigned char*>(to);
+    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<unsigned char>(value >> (8 * i));
+}
+
+std::uint32_t GetLittleEndian(const void* from) {
+    const auto* bytes = static_cast<const unsigned char*>(from);
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) value = (value << 8) | bytes[i];
+    return value;
+}
+
+const AttributeValue* Find(const PortAttributes& attributes, const char* name, AttributeValue::Kind kind) {
+    const auto found = attributes.find(name);
+    return found != attributes.end() && found->second.kind == kind ? &found->second : nullptr;
+}
+
+SimSerialLogEntry Logged(const char* resource, std::uint32_t code, const void* in, std::uint32_t inSize, void* out,
+                         std::uint32_t outSize, std::uint32_t* outLength) {
+    SimSerialLogEntry entry{};
+    entry.hasResource = resource != nullptr;
+    if (resource != nullptr) std::strncpy(entry.resource, resource, sizeof entry.resource - 1);
+    entry.code = code;
+    entry.inSize = inSize;
+    entry.hadInput = in != nullptr;
+    if (in != nullptr) std::memcpy(entry.input, in, std::min<std::uint32_t>(inSize, sizeof entry.input));
+    entry.hadOutput = out != nullptr;
+    entry.outSize = outSize;
+    entry.hadLength = outLength != nullptr;
+    return entry;
+}
+
+}  // namespace
+
+void SimulatedDriver::Load(Rack rack) {
+    std::lock_guard lock(mutex_);
+    rack_ = std::move(rack);
+    log_.clear();
+    counts_ = {};
+}
+
+std::int32_t SimulatedDriver::Request(const char* resource, std::uint32_t code, const void* in, std::uint32_t inSize,
+                                      void* out, std::uint32_t outSize, std::uint32_t* outLength) {
+    std::lock_guard lock(mutex_);
+    SimSerialLogEntry entry = Logged(resource, code, in, inSize, out, outSize, outLength);
+    const auto number = static_cast<std::uint32_t>(log_.size() + 1);
+    const bool scriptedFailure = rack_.faults.failRequests.count(number) != 0;
+    entry.result = !scriptedFailure && Answer(resource, code, in, inSize, out, outSize, outLength) ? 1 : 0;
+    log_.push_back(entry);
+    return entry.result;
+}
+
+bool SimulatedDriver::Answer(const char* resource, std::uint32_t code, const void* in, std::uint32_t inSize,
+                             void* out, std::uint32_t outSize, std::uint32_t* outLength) {
+    if (code == ListPortsCode) return ListPorts(out, outSize, outLength);
+    PortAttributes* port = PortNamed(resource);
+    const char* name = NameIn(in, code == SetU32Code ? std::min(inSize, kSetRecordValueOffset) : inSize);
+    if (port == nullptr || name == nullptr) return false;
+    const bool reportLength = rack_.faults.reportsLength && outLength != nullptr;
+    switch (code) {
+    case GetU32Code: {
+        const AttributeValue* value = Find(*port, name, AttributeValue::Kind::Number);
+        if (value == nullptr || out == nullptr || outSize < 4) return false;
+        PutLittleEndian(value->number, out);
+        if (reportLength) *outLength = 4;
+        return true;
+    }
+    case GetTextCode: {
+        const AttributeValue* value = Find(*port, name, AttributeValue::Kind::Text);
+        if (value == nullptr || out == nullptr) return false;
+        // A text that does not fit goes out cut, without its terminator.
+        const auto written = static_cast<std::uint32_t>(std::min<std::size_t>(value->text.size() + 1, outSize));
+        std::memcpy(out, value->text.c_str(), written);
+        if (reportLength) *outLength = written;
+        return true;
+    }
+    case SetU32Code: {
+        if (inSize != kSetRecordSize) return false;
+        // A text attribute, or one the port does not answer, cannot be set.
+        const auto known = port->find(name);
+        if (known != port->end() && known->second.kind != AttributeValue::Kind::Number) return false;
+        (*port)[name] = AttributeValue{AttributeValue::Kind::Number,
+                                       GetLittleEndian(static_cast<const unsigned char*>(in) + kSetRecordValueOffset),
+                                       {}};
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool SimulatedDriver::ListPorts(void* out, std::uint32_t outSize, std::uint32_t* outLength) const {
+    if (rack_.faults.listPortsFails || out == nullptr) return false;
+    unsigned char map[kPresenceMapSize] = {};
+    for (unsigned com = 1; com <= kComNumbers; ++com) map[com - 1] = rack_.ports[com].has_value() ? 1 : 0;
+    // A scripted length other than the map's still writes no more than the
+    // caller's buffer holds; bytes past the map are zero.
+    const std::uint32_t written = std::min(rack_.faults.listPortsLength, outSize);
+    std::memset(out, 0, written);
+    std::memcpy(out, map, std::min(written, kPresenceMapSize));
+    if (outLength != nullptr) *outLength = rack_.faults.listPortsLength;
+    return true;
+}
+
+PortAttributes* SimulatedDriver::PortNamed(const char* resource) {
+    // Exactly "COM" and a number from 1 to 256 without leading zeros.
+    if (resource == nullptr || std::strncmp(resource, "COM", 3) != 0 || resource[3] < '1' || resource[3] > '9')
+        return nullptr;
+    unsigned com = 0;
+    for (const char* digit = resource + 3; *digit != '\0'; ++digit) {
+        if (*digit < '0' || *digit > '9') return nullptr;
+        com = com * 10 + static_cast<unsigned>(*digit - '0');
+        if (com > kComNumbers) return nullptr;
+    }
+    return rack_.ports[com].has_value() ? &*rack_.ports[com] : nullptr;
+}
+
+void SimulatedDriver::NoteLoaded() {
+    std::lock_guard lock(mutex_);
+    ++counts_.loads;
+}
+
+void SimulatedDriver::NoteUnloaded() {
+    std::lock_guard lock(mutex_);
+    ++counts_.unloads;
+}
+
+bool SimulatedDriver::LogEntry(std::uint32_t index, SimSerialLogEntry& entry) {
+    std::lock_guard lock(mutex_);
+    if (index >= log_.size()) return false;
+    entry = log_[index];
+    return true;
+}
+
+SimSerialLoadCounts SimulatedDriver::LoadCounts() {
+    std::lock_guard lock(mutex_);
+    return counts_;
+}
+
+SimulatedDriver& TheDriver() {
+    static SimulatedDriver* driver = new SimulatedDriver;  // outlives the driver library's last unload at exit
+    return *driver;
+}
+
+}  // namespace simserial

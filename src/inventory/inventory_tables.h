@@ -1,0 +1,61 @@
+// The module's picture of the serial hardware from the last detection: one
+// record per COM number and one per board. Plain zero-filled static data,
+// rewritten in place by every detection and read by the queries; no lock.
+#pragma once
+
+#include <cstddef>
+
+#include "driver/driver_channel.h"
+#include "serialkiv/abi_types.h"
+
+inline constexpr unsigned kHighestComNumber = 256;
+inline constexpr unsigned kBoardSlots = 256;  // slot 0 unused: at most 255 boards
+inline constexpr U32 kMostBoards = kBoardSlots - 1;
+inline constexpr std::size_t kPortNameSize = 8;
+inline constexpr std::size_t kInventoryTextSize = kDriverTextSize;
+
+// In a U32 field: the driver did not report the attribute.
+inline constexpr U32 kNotReported = 0xFFFFFFFFu;
+
+struct BoardRecord {
+    ObjectId Id;  // the board's object in the store, once publication has written it
+    U32 NumberOfPorts;
+    U32 ChassisNumber;
+    U32 SlotNumber;
+    U32 SerialNumber;
+    char KIV_Name[kInventoryTextSize];
+    char DisplayName[kInventoryTextSize];
+    char BusType[kInventoryTextSize];  // upper case, from the port through which the board was first met
+    char Standard[kInventoryTextSize];
+    char Isolation[kInventoryTextSize];
+    U32 UniqueId;
+    char IdentityText[kInventoryTextSize];  // UniqueId in lower-case hex, then KIV_Name
+};
+
+struct PortRecord {
+    char Name[kPortNameSize];  // "COM" and the entry's index; empty for an absent port
+    U32 MaxBaudRate;
+    U32 ForceFifoEnable;
+    U32 FifoRxMin;
+    U32 FifoRxMax;
+    U32 FifoRxDefault;
+    U32 RxFIFO;
+    U32 FifoTxMin;
+    U32 FifoTxMax;
+    U32 FifoTxDefault;
+    U32 TxFIFO;
+    char Standard[kInventoryTextSize];
+    U32 TransceiverMode;
+    BoardRecord* Board;  // none for a built-in port
+    char PortNumberText[kInventoryTextSize];
+    I32 PortNumber;  // the number in PortNumberText from its fifth character on
+};
+
+struct BoardTableData {
+    BoardRecord Boards[kBoardSlots];  // boards 1 to Count in use
+    U32 Count;
+};
+
+// Indexed by COM number; entry 0 is never written.
+extern PortRecord PortTable[kHighestComNumber + 1];
+extern BoardTableData BoardTable;

@@ -1,0 +1,142 @@
+#include "port_enumeration.h"
+
+#include <cstring>
+#include <iterator>
+#include <limits>
+
+#include "fixed_text.h"
+#include "inventory_tables.h"
+
+namespace {
+
+constexpr char kBuiltIn[] = "Built-In";
+constexpr char kDefaultStandard[] = "RS-232";
+constexpr char kNoText[] = "";
+constexpr char kUniqueId[] = "UniqueId";
+
+// The number in a port number text such as "Port17": the first four
+// characters are never part of it. White space, one sign, then digits; no
+// digits, or a text too short to have a fifth character, give 0. A number
+// beyond the 32-bit range stops at its end.
+I32 ParsePortNumber(const char* text) {
+    if (strnlen(text, 4) < 4) return 0;
+    const char* c = text + 4;
+    while (*c == ' ' || (*c >= '\t' && *c <= '\r')) ++c;
+    const bool negative = *c == '-';
+    if (*c == '-' || *c == '+') ++c;
+    constexpr std::int64_t kLimit = std::int64_t{std::numeric_limits<I32>::max()} + 1;
+    std::int64_t magnitude = 0;
+    for (; *c >= '0' && *c <= '9'; ++c) {
+        magnitude = magnitude * 10 + (*c - '0');
+        if (magnitude > kLimit) magnitude = kLimit;
+    }
+    if (negative) return static_cast<I32>(-magnitude);
+    return static_cast<I32>(magnitude == kLimit ? kLimit - 1 : magnitude);
+}
+
+void ToUpperCase(char* text) {
+    for (; *text != '\0'; ++text) {
+        if (*text >= 'a' && *text <= 'z') *text = static_cast<char>(*text - 'a' + 'A');
+    }
+}
+
+// The port's own attributes, and the two texts that only decide its board.
+void ReadPortAttributes(const DriverChannel& channel, PortRecord& port, char* busType, char* kivName) {
+    const U32AttributeBinding numbers[] = {
+        {"ForceFifoEnable", &port.ForceFifoEnable, kNotReported},
+        {"FifoRxMin", &port.FifoRxMin, kNotReported},
+        {"FifoRxMax", &port.FifoRxMax, kNotReported},
+        {"FifoRxDefault", &port.FifoRxDefault, kNotReported},
+        {"RxFIFO", &port.RxFIFO, kNotReported},
+        {"FifoTxMin", &port.FifoTxMin, kNotReported},
+        {"FifoTxMax", &port.FifoTxMax, kNotReported},
+        {"FifoTxDefault", &port.FifoTxDefault, kNotReported},
+        {"TxFIFO", &port.TxFIFO, kNotReported},
+        {"TransceiverMode", &port.TransceiverMode, kNotReported},
+        {"MaxBaudRate", &port.MaxBaudRate, kNotReported},
+    };
+    const TextAttributeBinding texts[] = {
+        {"Standard", port.Standard, kDefaultStandard},
+        {"VYPortNumber", port.PortNumberText, kNoText},
+        {"BusType", busType, kNoText},
+        {"KIV_Name", kivName, kBuiltIn},
+    };
+    ReadAttributeTable(channel, port.Name, numbers, std::size(numbers), texts, std::size(texts));
+}
+
+// A board's attributes, all read through the port that it was first met by.
+void ReadBoardAttributes(const DriverChannel& channel, const char* portName, BoardRecord& board) {
+    const U32AttributeBinding numbers[] = {
+        {"SerialNumber", &board.SerialNumber, kNotReported},
+        {"NumberOfPorts", &board.NumberOfPorts, 0},
+        {"SlotNumber", &board.SlotNumber, kNotReported},
+        {"ChassisNumber", &board.ChassisNumber, kNotReported},
+    };
+    const TextAttributeBinding texts[] = {
+        {"KIV_Name", board.KIV_Name, kBuiltIn},
+        {"Standard", board.Standard, kDefaultStandard},
+        {"Isolation", board.Isolation, kNoText},
+    };
+    ReadAttributeTable(channel, portName, numbers, std::size(numbers), texts, std::size(texts));
+}
+
+}  // namespace
+
+HRESULT FindOrAddBoard(const char* portName, unsigned comNumber, const char* upperCaseBusType,
+                       const DriverChannel& channel) {
+    U32 uniqueId = 0;
+    U32 length = 0;
+    if (channel.entry(portName, static_cast<U32>(ControlRequest::RequestGetU32), kUniqueId, sizeof kUniqueId,
+                      &uniqueId, sizeof uniqueId, &length) == 0)
+        return status::Fail;
+
+    PortRecord& port = PortTable[comNumber];
+    for (U32 number = 1; number <= BoardTable.Count; ++number) {
+        if (BoardTable.Boards[number].UniqueId == uniqueId) {
+            port.Board = &BoardTable.Boards[number];
+            return status::Ok;
+        }
+    }
+    // A 256th distinct board has no slot: the detection fails rather than
+    // leave a port on a plug-in board without its board.
+    if (BoardTable.Count == kMostBoards) return status::Fail;
+
+    BoardRecord& board = BoardTable.Boards[++BoardTable.Count];
+    board.UniqueId = uniqueId;
+    FormatFixedText(board.BusType, sizeof board.BusType, "%s", upperCaseBusType);
+    ReadBoardAttributes(channel, portName, board);
+    FormatFixedText(board.IdentityText, sizeof board.IdentityText, "%x%s", static_cast<unsigned>(uniqueId),
+                  board.KIV_Name);
+    port.Board = &board;
+    return status::Ok;
+}
+
+HRESULT EnumeratePorts(const DriverChannel& channel) {
+    BoardTable.Count = 0;
+    unsigned char presence[kPresenceMapSize] = {};
+    U32 length = 0;
+    if (channel.entry(nullptr, static_cast<U32>(ControlRequest::RequestListPorts), nullptr, 0, presence,
+                      sizeof presence, &length) == 0 ||
+        length != kPresenceMapSize)
+        return status::Fail;
+
+    for (unsigned com = 1; com <= kHighestComNumber; ++com) {
+        PortRecord& port = PortTable[com];
+        if (presence[com - 1] == 0) {
+            port.Name[0] = '\0';
+            continue;
+        }
+        FormatFixedText(port.Name, sizeof port.Name, "COM%u", com);
+        char busType[kInventoryTextSize];
+        char kivName[kInventoryTextSize];
+        ReadPortAttributes(channel, port, busType, kivName);
+        port.PortNumber = ParsePortNumber(port.PortNumberText);
+        ToUpperCase(busType);
+        if (std::strcmp(kivName, kBuiltIn) == 0) {
+            port.Board = nullptr;
+            continue;
+        }
+        if (const HRESULT hr = FindOrAddBoard(port.Name, com, busType, channel); hr != status::Ok) return hr;
+    }
+    return status::Ok;
+}
