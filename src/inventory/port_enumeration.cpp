@@ -2,8 +2,8 @@
 
 #include <cstring>
 #include <iterator>
-#include <limits>
 
+#include "decimal_text.h"
 #include "fixed_text.h"
 #include "inventory_tables.h"
 
@@ -15,24 +15,9 @@ constexpr char kNoText[] = "";
 constexpr char kUniqueId[] = "UniqueId";
 
 // The number in a port number text such as "Port17": the first four
-// characters are never part of it. White space, one sign, then digits; no
-// digits, or a text too short to have a fifth character, give 0. A number
-// beyond the 32-bit range stops at its end.
-I32 ParsePortNumber(const char* text) {
-    if (strnlen(text, 4) < 4) return 0;
-    const char* c = text + 4;
-    while (*c == ' ' || (*c >= '\t' && *c <= '\r')) ++c;
-    const bool negative = *c == '-';
-    if (*c == '-' || *c == '+') ++c;
-    constexpr std::int64_t kLimit = std::int64_t{std::numeric_limits<I32>::max()} + 1;
-    std::int64_t magnitude = 0;
-    for (; *c >= '0' && *c <= '9'; ++c) {
-        magnitude = magnitude * 10 + (*c - '0');
-        if (magnitude > kLimit) magnitude = kLimit;
-    }
-    if (negative) return static_cast<I32>(-magnitude);
-    return static_cast<I32>(magnitude == kLimit ? kLimit - 1 : magnitude);
-}
+// characters are never part of it, and a text too short to have a fifth
+// character gives 0.
+I32 ParsePortNumber(const char* text) { return strnlen(text, 4) < 4 ? 0 : ParseDecimal(text + 4); }
 
 void ToUpperCase(char* text) {
     for (; *text != '\0'; ++text) {

@@ -1,11 +1,128 @@
-#include "serialkiv/serialkiv.h"
+// The host's user-interface questions, answered from the inventory of the
+// last detection: which board carries a port, a port's maximum baud rate and
+// label, and the order of two boards or two ports.
+#include <cstdio>
+#include <cstring>
 
-// The queries are not wired to the inventory yet: each refuses.
-extern "C" HRESULT SK_STDCALL SerialKiv_PortFindBoard(std::uintptr_t, const char*, ObjectId*, ObjectId*) {
-    return status::Fail;
+#include "inventory/decimal_text.h"
+#include "inventory/inventory_tables.h"
+#include "serialkiv/serialkiv.h"
+#include "store/identifiers.h"
+
+namespace {
+
+constexpr char kComPrefix[] = "COM";
+constexpr std::size_t kComPrefixLength = sizeof kComPrefix - 1;
+
+bool HasComPrefixAt(const char* name, std::size_t position) {
+    return name != nullptr && name[position] == kComPrefix[position];
 }
-extern "C" HRESULT SK_STDCALL SerialKiv_PortGetInfo(std::uintptr_t, const char*, U32*, U32, char*) {
-    return status::Fail;
+
+// A port that the last detection found, with its board when it has one. A
+// name outside the table, an absent port and a board link beyond the
+// current board count all make an unknown port.
+struct KnownPort {
+    const PortRecord* port = nullptr;
+    const BoardRecord* board = nullptr;
+};
+
+bool BoardIsCurrent(const BoardRecord* board) {
+    if (board == nullptr) return true;
+    const std::ptrdiff_t index = board - BoardTable.Boards;
+    return index >= 1 && static_cast<U32>(index) <= BoardTable.Count;
 }
-extern "C" std::uint8_t SK_STDCALL SerialKiv_IsSecondBoardGreater(IcwzObject*, IcwzObject*) { return 0; }
-extern "C" std::uint8_t SK_STDCALL SerialKiv_IsSecondPortGreater(std::uintptr_t, const char*, const char*) { return 0; }
+
+KnownPort LookUpPort(const char* nameAfterPrefix) {
+    const std::int64_t number = ParseDecimal(nameAfterPrefix);
+    if (number < 0 || number > static_cast<std::int64_t>(kHighestComNumber)) return {};
+    const PortRecord& port = PortTable[number];
+    if (port.Name[0] == '\0' || !BoardIsCurrent(port.Board)) return {};
+    return {&port, port.Board};
+}
+
+bool PassesComTest(const char* name) {
+    for (std::size_t i = 0; i < kComPrefixLength; ++i)
+        if (!HasComPrefixAt(name, i)) return false;
+    return true;
+}
+
+// What the store names a board by, and where it sits.
+struct BoardPlace {
+    bool found = false;
+    U32 uniqueId = 0;
+    U32 chassis = 0;
+    U32 slot = 0;
+};
+
+bool HasLocation(const BoardPlace& board) { return board.chassis != kNotReported && board.slot != kNotReported; }
+
+// Location first; without one on either side, the upper halves of the
+// unique identifiers ascending and, within one upper half, the lower halves
+// descending.
+bool SecondBoardIsGreater(const BoardPlace& a, const BoardPlace& b) {
+    if (HasLocation(a) && HasLocation(b)) {
+        if (b.chassis != a.chassis) return b.chassis > a.chassis;
+        return b.slot > a.slot;
+    }
+    const U32 upperA = a.uniqueId >> 16;
+    const U32 upperB = b.uniqueId >> 16;
+    if (upperB != upperA) return upperB > upperA;
+    return b.uniqueId < a.uniqueId;
+}
+
+}  // namespace
+
+extern "C" HRESULT SK_STDCALL SerialKiv_PortFindBoard(std::uintptr_t, const char* port, ObjectId* boardId,
+                                                      ObjectId* boardClass) {
+    if (!PassesComTest(port)) return status::Fail;
+    const KnownPort known = LookUpPort(port + kComPrefixLength);
+    if (known.board == nullptr) return status::Fail;
+    if (boardId == nullptr || boardClass == nullptr) return status::Pointer;
+    *boardId = known.board->Id;
+    *boardClass = BoardClassId;
+    return status::Ok;
+}
+
+extern "C" HRESULT SK_STDCALL SerialKiv_PortGetInfo(std::uintptr_t, const char* port, U32* maxBaudRate,
+                                                    U32 labelSize, char* label) {
+    if (!PassesComTest(port)) return status::Fail;
+    if (maxBaudRate == nullptr || (label == nullptr && labelSize > 0)) return status::Pointer;
+    const KnownPort known = LookUpPort(port + kComPrefixLength);
+    *maxBaudRate = known.port != nullptr ? known.port->MaxBaudRate : 0;
+
+    char text[16] = {};  // "Port " and a signed 32-bit number
+    if (known.board != nullptr) std::snprintf(text, sizeof text, "Port %d", static_cast<int>(known.port->PortNumber));
+    const std::size_t length = std::strlen(text);
+    // A buffer too small keeps what it held: hosts may rely on that.
+    if (labelSize >= length + 1) std::memcpy(label, text, length + 1);
+    return status::Ok;
+}
+
+extern "C" std::uint8_t SK_STDCALL SerialKiv_IsSecondBoardGreater(IcwzObject* a, IcwzObject* b) {
+    ObjectId idA{};
+    ObjectId idB{};
+    if (a == nullptr || Failed(a->GetID(&idA))) return 1;
+    if (b == nullptr || Failed(b->GetID(&idB))) return 1;
+
+    BoardPlace placeA;
+    BoardPlace placeB;
+    for (U32 i = 1; i <= BoardTable.Count && !(placeA.found && placeB.found); ++i) {
+        const BoardRecord& board = BoardTable.Boards[i];
+        // A board without a readable unique identifier takes no part in the order.
+        if (board.UniqueId == kNotReported) continue;
+        const BoardPlace place{true, board.UniqueId, board.ChassisNumber, board.SlotNumber};
+        if (!placeA.found && SameObjectId(board.Id, idA)) placeA = place;
+        if (!placeB.found && SameObjectId(board.Id, idB)) placeB = place;
+    }
+    if (!placeA.found || !placeB.found) return 0;
+    return SecondBoardIsGreater(placeA, placeB) ? 1 : 0;
+}
+
+extern "C" std::uint8_t SK_STDCALL SerialKiv_IsSecondPortGreater(std::uintptr_t, const char* a, const char* b) {
+    for (std::size_t i = 0; i < kComPrefixLength; ++i)
+        if (!HasComPrefixAt(a, i) || !HasComPrefixAt(b, i)) return 0;
+    const KnownPort portA = LookUpPort(a + kComPrefixLength);
+    const KnownPort portB = LookUpPort(b + kComPrefixLength);
+    if (portA.port == nullptr || portB.port == nullptr) return 0;
+    return static_cast<U32>(portB.port->PortNumber) > static_cast<U32>(portA.port->PortNumber) ? 1 : 0;
+}
