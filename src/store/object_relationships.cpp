@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
-#include <new>
+#include <cstdlib>
 #include <utility>
 
 namespace {
@@ -29,23 +29,26 @@ public:
     // the memory cannot be had.
     bool Allocate(U32 count) {
         if (count > std::numeric_limits<std::uint32_t>::max() / sizeof(IcwzObject*)) return false;
-        entries_.reset(new (std::nothrow) IcwzObject*[count]());
+        // calloc rather than a new-expression: an array length beyond what
+        // the platform can address throws with new even under nothrow.
+        entries_.reset(static_cast<IcwzObject**>(std::calloc(count, sizeof(IcwzObject*))));
         count_ = entries_ ? count : 0;
         return entries_ != nullptr;
     }
     ~FetchedEntries() {
-        for (U32 i = 0; i < count_; ++i) {
-            if (entries_[i] != nullptr) entries_[i]->Release();
-        }
+        for (U32 i = 0; i < count_; ++i) GiveBack(i);
     }
     IcwzObject** Data() { return entries_.get(); }
-    IcwzObject* Entry(U32 index) const { return entries_[index]; }
+    IcwzObject* Entry(U32 index) const { return entries_.get()[index]; }
     void GiveBack(U32 index) {
-        if (IcwzObject* entry = std::exchange(entries_[index], nullptr)) entry->Release();
+        if (IcwzObject* entry = std::exchange(entries_.get()[index], nullptr)) entry->Release();
     }
 
 private:
-    std::unique_ptr<IcwzObject*[]> entries_;
+    struct Free {
+        void operator()(IcwzObject** entries) const { std::free(entries); }
+    };
+    std::unique_ptr<IcwzObject*, Free> entries_;
     U32 count_ = 0;
 };
 
