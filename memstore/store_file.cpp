@@ -152,9 +152,12 @@ private:
     }
 
     I32 ReadI32(const Json& value, const std::string& place) const {
-        const bool fits = value.is_number_integer() && value.get<std::int64_t>() >= std::numeric_limits<I32>::min() &&
-                          value.get<std::int64_t>() <= std::numeric_limits<I32>::max() &&
-                          (value.is_number_unsigned() ? value.get<std::uint64_t>() <= std::numeric_limits<I32>::max() : true);
+        bool fits = false;
+        if (value.is_number_unsigned()) {
+            fits = value.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<I32>::max());
+        } else if (value.is_number_integer()) {
+            fits = value.get<std::int64_t>() >= std::numeric_limits<I32>::min();
+        }
         Expect(fits, place, "must be a whole number from -2147483648 to 2147483647, not " + value.dump());
         return static_cast<I32>(value.get<std::int64_t>());
     }

@@ -2,13 +2,33 @@
 // host interfaces they implement.
 #pragma once
 
-#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "memory_store.h"
 
 namespace memstore {
+
+// The interface identifiers that the store answers to.
+inline constexpr ObjectId kIidUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+inline constexpr ObjectId kIidFastStorage = {0xB83F43E3, 0x9303, 0x11D4, {0xAA, 0x5D, 0x00, 0x50, 0x04, 0xD1, 0x31, 0xEE}};
+
+struct InterfaceAnswer {
+    ObjectId iid;
+    IcwzUnknown* answer;
+};
+
+// Hands `made` out through `slot` with the reference added for the caller.
+template <class Made, class Slot>
+HRESULT HandOut(Made* made, Slot** slot) {
+    made->TakeReferenceForCaller();
+    *slot = made;
+    return status::Ok;
+}
+
+// The work of a QueryInterface: the answer for `iid`, with a reference
+// added, or E_NOINTERFACE with the out pointer null.
+HRESULT AnswerQuery(const ObjectId* iid, void** out, const std::vector<InterfaceAnswer>& answers);
 
 // The store's bookkeeping of one interface it made: the references callers
 // hold, and how to name it in a report.
@@ -42,6 +62,8 @@ public:
 protected:
     // The object named in calls on this interface; none by default.
     virtual ObjectId CallObject() const { return ObjectId{}; }
+    // What QueryInterface answers; IUnknown alone by default.
+    virtual std::vector<InterfaceAnswer> Answers() { return {{kIidUnknown, this}}; }
     StoreCall Call(StoreMethod method) const;
     MemoryStore& store_;
 };
@@ -75,8 +97,15 @@ public:
 
 private:
     ObjectId CallObject() const override { return id_; }
+    using ArrayEdit = HRESULT (*)(std::vector<ObjectId>& array, const ObjectId& other);
+
     // The array of a reference property; null for a property of another type.
     std::vector<ObjectId>* Array(U32 property);
+    HRESULT StoreValue(StoreCall& call, U32 property, PropertyKind kind, const PropertyValue& value);
+    // The value of a property of type `kind` that was set.
+    HRESULT ReadValue(U32 property, PropertyKind kind, const PropertyValue*& stored) const;
+    // Add or remove `other` in the array `property`.
+    HRESULT EditArray(StoreMethod method, U32 property, IcwzObject* other, ArrayEdit edit);
 
     ObjectId id_;
     ObjectId classId_;
@@ -88,20 +117,24 @@ private:
 class StorageView final : public Counted<IcwzStorage> {
 public:
     using Counted::Counted;
-    HRESULT SK_STDCALL QueryInterface(const ObjectId* iid, void** out) override;
     HRESULT SK_STDCALL CreateObjectQuery(ObjectId classId, U32 zero1, U32 zero2, IcwzUnknown** query) override;
     HRESULT SK_STDCALL CreateInstance(ObjectId classId, U32 one, IcwzObject** object) override;
     std::string Describe() const override { return "IcwzStorage"; }
+
+private:
+    std::vector<InterfaceAnswer> Answers() override;
 };
 
 class FastStorageView final : public Counted<IcwzFastStorage> {
 public:
     using Counted::Counted;
-    HRESULT SK_STDCALL QueryInterface(const ObjectId* iid, void** out) override;
     HRESULT SK_STDCALL EnumObjects(IcwzUnknown* query, IcwzEnumObject** out) override;
     HRESULT SK_STDCALL GetObject(ObjectId id, ObjectId classId, IcwzObject** object) override;
     HRESULT SK_STDCALL RemoveObject(IcwzObject* object) override;
     std::string Describe() const override { return "IcwzFastStorage"; }
+
+private:
+    std::vector<InterfaceAnswer> Answers() override;
 };
 
 // Selects the objects of one class.
@@ -144,19 +177,6 @@ private:
     std::size_t position_ = 0;
 };
 
-// The interface identifiers that the store answers to.
-inline constexpr ObjectId kIidUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
-inline constexpr ObjectId kIidFastStorage = {0xB83F43E3, 0x9303, 0x11D4, {0xAA, 0x5D, 0x00, 0x50, 0x04, 0xD1, 0x31, 0xEE}};
-
-struct InterfaceAnswer {
-    ObjectId iid;
-    IcwzUnknown* answer;
-};
-
-// The work of a QueryInterface: the answer for `iid`, with a reference
-// added, or E_NOINTERFACE with the out pointer null.
-HRESULT AnswerQuery(const ObjectId* iid, void** out, std::initializer_list<InterfaceAnswer> answers);
-
 template <class Interface>
 StoreCall Counted<Interface>::Call(StoreMethod method) const {
     StoreCall call;
@@ -171,7 +191,7 @@ HRESULT SK_STDCALL Counted<Interface>::QueryInterface(const ObjectId* iid, void*
     StoreCall call = Call(StoreMethod::QueryInterface);
     if (iid != nullptr) call.other = *iid;
     call.out = out;
-    return store_.Run(call, [&] { return AnswerQuery(iid, out, {{kIidUnknown, this}}); });
+    return store_.Run(call, [&] { return AnswerQuery(iid, out, Answers()); });
 }
 
 template <class Interface>

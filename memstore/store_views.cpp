@@ -5,7 +5,7 @@
 
 namespace memstore {
 
-HRESULT AnswerQuery(const ObjectId* iid, void** out, std::initializer_list<InterfaceAnswer> answers) {
+HRESULT AnswerQuery(const ObjectId* iid, void** out, const std::vector<InterfaceAnswer>& answers) {
     if (out == nullptr) return status::Pointer;
     *out = nullptr;
     if (iid == nullptr) return status::Pointer;
@@ -19,13 +19,8 @@ HRESULT AnswerQuery(const ObjectId* iid, void** out, std::initializer_list<Inter
     return status::NoInterface;
 }
 
-HRESULT SK_STDCALL StorageView::QueryInterface(const ObjectId* iid, void** out) {
-    StoreCall call = Call(StoreMethod::QueryInterface);
-    if (iid != nullptr) call.other = *iid;
-    call.out = out;
-    return store_.Run(call, [&] {
-        return AnswerQuery(iid, out, {{kIidUnknown, this}, {kIidFastStorage, store_.FastStorage()}});
-    });
+std::vector<InterfaceAnswer> StorageView::Answers() {
+    return {{kIidUnknown, this}, {kIidFastStorage, store_.FastStorage()}};
 }
 
 HRESULT SK_STDCALL StorageView::CreateObjectQuery(ObjectId classId, U32 zero1, U32 zero2, IcwzUnknown** query) {
@@ -37,10 +32,7 @@ HRESULT SK_STDCALL StorageView::CreateObjectQuery(ObjectId classId, U32 zero1, U
         if (query == nullptr) return status::Pointer;
         *query = nullptr;
         if (zero1 != 0 || zero2 != 0) return status::InvalidArg;
-        ObjectQuery* made = store_.MakeQuery(classId);
-        made->TakeReferenceForCaller();
-        *query = made;
-        return status::Ok;
+        return HandOut(store_.MakeQuery(classId), query);
     });
 }
 
@@ -53,20 +45,13 @@ HRESULT SK_STDCALL StorageView::CreateInstance(ObjectId classId, U32 one, IcwzOb
         if (object == nullptr) return status::Pointer;
         *object = nullptr;
         if (one != 1) return status::InvalidArg;
-        StoredObject* made = store_.CreateObject(classId);
-        made->TakeReferenceForCaller();
-        *object = made;
-        return status::Ok;
+        return HandOut(store_.CreateObject(classId), object);
     });
 }
 
-HRESULT SK_STDCALL FastStorageView::QueryInterface(const ObjectId* iid, void** out) {
-    StoreCall call = Call(StoreMethod::QueryInterface);
-    if (iid != nullptr) call.other = *iid;
-    call.out = out;
-    return store_.Run(call, [&] {
-        return AnswerQuery(iid, out, {{kIidUnknown, store_.Storage()}, {kIidFastStorage, this}});
-    });
+// COM identity: IUnknown from any view is the storage's.
+std::vector<InterfaceAnswer> FastStorageView::Answers() {
+    return {{kIidUnknown, store_.Storage()}, {kIidFastStorage, this}};
 }
 
 HRESULT SK_STDCALL FastStorageView::EnumObjects(IcwzUnknown* query, IcwzEnumObject** out) {
@@ -82,10 +67,7 @@ HRESULT SK_STDCALL FastStorageView::EnumObjects(IcwzUnknown* query, IcwzEnumObje
         for (const ObjectId& id : store_.ObjectIds()) {
             if (SameObjectId(store_.ClassOf(id), selection->ClassId())) selected.push_back(id);
         }
-        auto* walk = store_.Keep(std::make_unique<ObjectEnumerator>(store_, selection->ClassId(), std::move(selected)));
-        walk->TakeReferenceForCaller();
-        *out = walk;
-        return status::Ok;
+        return HandOut(store_.Keep(std::make_unique<ObjectEnumerator>(store_, selection->ClassId(), std::move(selected))), out);
     });
 }
 
@@ -100,9 +82,7 @@ HRESULT SK_STDCALL FastStorageView::GetObject(ObjectId id, ObjectId classId, Icw
         StoredObject* found = store_.FindInStore(id);
         if (found == nullptr) return kNotFound;
         if (!SameObjectId(found->ClassId(), classId)) return status::InvalidArg;
-        found->TakeReferenceForCaller();
-        *object = found;
-        return status::Ok;
+        return HandOut(found, object);
     });
 }
 

@@ -55,36 +55,24 @@ HRESULT SK_STDCALL StoredObject::IsType(U32 one, const ObjectId* classId, U32* r
 
 HRESULT SK_STDCALL StoredObject::SetI32(U32 property, I32 value) {
     StoreCall call = Call(StoreMethod::SetI32);
-    call.property = property;
     call.number = static_cast<U32>(value);
-    return store_.Run(call, [&] {
-        if (KindOf(property) != PropertyKind::Signed32) return status::InvalidArg;
-        values_[property] = value;
-        return status::Ok;
-    });
+    return StoreValue(call, property, PropertyKind::Signed32, value);
 }
 
 HRESULT SK_STDCALL StoredObject::SetU32(U32 property, U32 value) {
     StoreCall call = Call(StoreMethod::SetU32);
-    call.property = property;
     call.number = value;
-    return store_.Run(call, [&] {
-        if (KindOf(property) != PropertyKind::Unsigned32) return status::InvalidArg;
-        values_[property] = value;
-        return status::Ok;
-    });
+    return StoreValue(call, property, PropertyKind::Unsigned32, value);
 }
 
 HRESULT SK_STDCALL StoredObject::SetString(U32 property, const WideChar* text) {
     StoreCall call = Call(StoreMethod::SetString);
-    call.property = property;
-    if (text != nullptr) call.text = FromHostText(text);
-    return store_.Run(call, [&] {
-        if (text == nullptr) return status::Pointer;
-        if (KindOf(property) != PropertyKind::Text) return status::InvalidArg;
-        values_[property] = FromHostText(text);
-        return status::Ok;
-    });
+    if (text == nullptr) {
+        call.property = property;
+        return store_.Run(call, [] { return status::Pointer; });
+    }
+    call.text = FromHostText(text);
+    return StoreValue(call, property, PropertyKind::Text, call.text);
 }
 
 HRESULT SK_STDCALL StoredObject::SetReferenceArray(U32 property, U32 count, IcwzObject* const* items) {
@@ -112,10 +100,9 @@ HRESULT SK_STDCALL StoredObject::GetU32(U32 property, U32* value) {
     call.out = value;
     return store_.Run(call, [&] {
         if (value == nullptr) return status::Pointer;
-        if (KindOf(property) != PropertyKind::Unsigned32) return status::InvalidArg;
-        const auto found = values_.find(property);
-        if (found == values_.end()) return kNotFound;
-        *value = std::get<U32>(found->second);
+        const PropertyValue* stored = nullptr;
+        if (const HRESULT hr = ReadValue(property, PropertyKind::Unsigned32, stored); hr != status::Ok) return hr;
+        *value = std::get<U32>(*stored);
         return status::Ok;
     });
 }
@@ -127,10 +114,9 @@ HRESULT SK_STDCALL StoredObject::GetString(U32 property, WideChar** text) {
     return store_.Run(call, [&] {
         if (text == nullptr) return status::Pointer;
         *text = nullptr;
-        if (KindOf(property) != PropertyKind::Text) return status::InvalidArg;
-        const auto found = values_.find(property);
-        if (found == values_.end()) return kNotFound;
-        *text = ToHostText(std::get<std::u16string>(found->second));
+        const PropertyValue* stored = nullptr;
+        if (const HRESULT hr = ReadValue(property, PropertyKind::Text, stored); hr != status::Ok) return hr;
+        *text = ToHostText(std::get<std::u16string>(*stored));
         return *text != nullptr ? status::Ok : status::OutOfMemory;
     });
 }
@@ -161,35 +147,18 @@ HRESULT SK_STDCALL StoredObject::GetReferenceArray(U32 property, U32 capacity, I
 }
 
 HRESULT SK_STDCALL StoredObject::AddToReferenceArray(U32 property, IcwzObject* other) {
-    StoreCall call = Call(StoreMethod::AddToReferenceArray);
-    call.property = property;
-    const StoredObject* added = store_.Resolve(other);
-    if (added != nullptr) call.other = added->Id();
-    return store_.Run(call, [&] {
-        std::vector<ObjectId>* array = Array(property);
-        if (array == nullptr) return status::InvalidArg;
-        if (other == nullptr) return status::Pointer;
-        if (added == nullptr) return status::InvalidArg;
-        if (Lists(*array, added->Id())) return status::False;
-        array->push_back(added->Id());
+    return EditArray(StoreMethod::AddToReferenceArray, property, other, [](std::vector<ObjectId>& array, const ObjectId& id) {
+        if (Lists(array, id)) return status::False;
+        array.push_back(id);
         return status::Ok;
     });
 }
 
 HRESULT SK_STDCALL StoredObject::RemoveFromReferenceArray(U32 property, IcwzObject* other) {
-    StoreCall call = Call(StoreMethod::RemoveFromReferenceArray);
-    call.property = property;
-    const StoredObject* removed = store_.Resolve(other);
-    if (removed != nullptr) call.other = removed->Id();
-    return store_.Run(call, [&] {
-        std::vector<ObjectId>* array = Array(property);
-        if (array == nullptr) return status::InvalidArg;
-        if (other == nullptr) return status::Pointer;
-        if (removed == nullptr) return status::InvalidArg;
-        const auto listed = std::find_if(array->begin(), array->end(),
-                                         [&](const ObjectId& id) { return SameObjectId(id, removed->Id()); });
-        if (listed == array->end()) return status::False;
-        array->erase(listed);
+    return EditArray(StoreMethod::RemoveFromReferenceArray, property, other, [](std::vector<ObjectId>& array, const ObjectId& id) {
+        const auto listed = std::find_if(array.begin(), array.end(), [&](const ObjectId& entry) { return SameObjectId(entry, id); });
+        if (listed == array.end()) return status::False;
+        array.erase(listed);
         return status::Ok;
     });
 }
@@ -204,15 +173,43 @@ HRESULT SK_STDCALL StoredObject::GetReferenceArrayAsEnum(U32 zero, U32 property,
         *out = nullptr;
         const std::vector<ObjectId>* array = Array(property);
         if (array == nullptr || zero != 0) return status::InvalidArg;
-        IdEnumerator* walk = store_.Keep(std::make_unique<IdEnumerator>(store_, id_, property, *array));
-        walk->TakeReferenceForCaller();
-        *out = walk;
-        return status::Ok;
+        return HandOut(store_.Keep(std::make_unique<IdEnumerator>(store_, id_, property, *array)), out);
     });
 }
 
 std::string StoredObject::Describe() const {
     return "object " + ObjectIdText(id_) + (inStore_ ? "" : " (removed)");
+}
+
+HRESULT StoredObject::StoreValue(StoreCall& call, U32 property, PropertyKind kind, const PropertyValue& value) {
+    call.property = property;
+    return store_.Run(call, [&] {
+        if (KindOf(property) != kind) return status::InvalidArg;
+        values_[property] = value;
+        return status::Ok;
+    });
+}
+
+HRESULT StoredObject::ReadValue(U32 property, PropertyKind kind, const PropertyValue*& stored) const {
+    if (KindOf(property) != kind) return status::InvalidArg;
+    const auto found = values_.find(property);
+    if (found == values_.end()) return kNotFound;
+    stored = &found->second;
+    return status::Ok;
+}
+
+HRESULT StoredObject::EditArray(StoreMethod method, U32 property, IcwzObject* other, ArrayEdit edit) {
+    StoreCall call = Call(method);
+    call.property = property;
+    const StoredObject* named = store_.Resolve(other);
+    if (named != nullptr) call.other = named->Id();
+    return store_.Run(call, [&] {
+        std::vector<ObjectId>* array = Array(property);
+        if (array == nullptr) return status::InvalidArg;
+        if (other == nullptr) return status::Pointer;
+        if (named == nullptr) return status::InvalidArg;
+        return edit(*array, named->Id());
+    });
 }
 
 std::vector<ObjectId>* StoredObject::Array(U32 property) {
