@@ -1,0 +1,292 @@
+#include "store_file.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "text_encoding.h"
+
+namespace memstore {
+
+namespace {
+
+using Json = nlohmann::json;
+using OrderedJson = nlohmann::ordered_json;
+
+constexpr const char* kFormat = "serialkiv-memstore";
+constexpr int kVersion = 1;
+
+std::string PropertyText(PropertyId property) {
+    char text[11];
+    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(property));
+    return text;
+}
+
+std::optional<PropertyId> ParsePropertyText(const std::string& text) {
+    if (text.size() != 10 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X')) return std::nullopt;
+    PropertyId property = 0;
+    for (std::size_t i = 2; i < text.size(); ++i) {
+        const char c = text[i];
+        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        if (digit < 0) return std::nullopt;
+        property = property << 4 | static_cast<PropertyId>(digit);
+    }
+    return property;
+}
+
+// ---- Saving ----
+
+OrderedJson ValueJson(const PropertyValue& value, const std::string& path, const ObjectId& id, PropertyId property) {
+    if (const U32* u32 = std::get_if<U32>(&value)) return *u32;
+    if (const I32* i32 = std::get_if<I32>(&value)) return *i32;
+    const std::optional<std::string> text = Utf8FromUtf16(std::get<std::u16string>(value));
+    if (!text) {
+        throw StoreFileError(path + ": object " + ObjectIdText(id) + ", property " + PropertyText(property) +
+                             ": the text is not well-formed UTF-16 and cannot be saved");
+    }
+    return *text;
+}
+
+OrderedJson StoreJson(const MemoryStore& store, const std::string& path) {
+    OrderedJson objects = OrderedJson::array();
+    for (const ObjectId& id : store.ObjectIds()) {
+        std::map<PropertyId, OrderedJson> properties;
+        for (const auto& [property, value] : store.Values(id)) properties[property] = ValueJson(value, path, id, property);
+        for (const auto& [array, listed] : store.ReferenceArrays(id)) {
+            if (listed.empty()) continue;
+            OrderedJson ids = OrderedJson::array();
+            for (const ObjectId& entry : listed) ids.push_back(ObjectIdText(entry));
+            properties[array] = std::move(ids);
+        }
+        OrderedJson object;
+        object["id"] = ObjectIdText(id);
+        object["class"] = ObjectIdText(store.ClassOf(id));
+        object["properties"] = OrderedJson::object();
+        for (auto& [property, value] : properties) object["properties"][PropertyText(property)] = std::move(value);
+        objects.push_back(std::move(object));
+    }
+    OrderedJson root;
+    root["format"] = kFormat;
+    root["version"] = kVersion;
+    root["nextObjectNumber"] = store.NextObjectNumber();
+    root["objects"] = std::move(objects);
+    return root;
+}
+
+// ---- Loading ----
+
+struct LoadedObject {
+    ObjectId id;
+    ObjectId classId;
+    std::map<PropertyId, PropertyValue> values;
+    std::map<PropertyId, std::vector<ObjectId>> arrays;
+};
+
+struct LoadedStore {
+    U32 nextObjectNumber = 1;
+    std::vector<LoadedObject> objects;
+};
+
+// Reads the parsed file; every complaint names the file and the place as a
+// JSON pointer ("/objects/2/properties/0x58C00045").
+class FileReader {
+public:
+    explicit FileReader(const std::string& path) : path_(path) {}
+
+    LoadedStore Read(const Json& root) const {
+        Expect(root.is_object(), "", "the file must hold one JSON object");
+        Allow(root, "", {"format", "version", "nextObjectNumber", "objects"});
+        const Json& format = Member(root, "", "format");
+        Expect(format.is_string() && format.get<std::string>() == kFormat, "/format",
+               std::string("must be \"") + kFormat + "\"");
+        const Json& version = Member(root, "", "version");
+        Expect(version.is_number_integer() && version.get<std::int64_t>() == kVersion, "/version",
+               "must be " + std::to_string(kVersion));
+        LoadedStore loaded;
+        if (root.contains("nextObjectNumber")) {
+            loaded.nextObjectNumber = ReadU32(root["nextObjectNumber"], "/nextObjectNumber");
+        }
+        const Json& objects = Member(root, "", "objects");
+        Expect(objects.is_array(), "/objects", "must be an array of objects");
+        std::map<ObjectId, std::string, ObjectIdLess> seen;
+        for (std::size_t i = 0; i < objects.size(); ++i) {
+            const std::string place = "/objects/" + std::to_string(i);
+            LoadedObject object = ReadObject(objects[i], place);
+            const auto [earlier, fresh] = seen.emplace(object.id, place);
+            Expect(fresh, place + "/id", "the identifier " + ObjectIdText(object.id) + " is used by " + earlier->second + " already");
+            loaded.objects.push_back(std::move(object));
+        }
+        return loaded;
+    }
+
+    [[noreturn]] void Fail(const std::string& place, const std::string& what) const {
+        throw StoreFileError(path_ + ": " + (place.empty() ? "top level" : "at " + place) + ": " + what);
+    }
+
+private:
+    void Expect(bool condition, const std::string& place, const std::string& what) const {
+        if (!condition) Fail(place, what);
+    }
+
+    const Json& Member(const Json& object, const std::string& place, const char* name) const {
+        Expect(object.contains(name), place, std::string("the member \"") + name + "\" is missing");
+        return object[name];
+    }
+
+    void Allow(const Json& object, const std::string& place, std::initializer_list<const char*> names) const {
+        for (const auto& [key, value] : object.items()) {
+            bool known = false;
+            for (const char* name : names) known = known || key == name;
+            Expect(known, place, "unknown member \"" + key + "\"");
+        }
+    }
+
+    U32 ReadU32(const Json& value, const std::string& place) const {
+        Expect(value.is_number_unsigned() && value.get<std::uint64_t>() <= std::numeric_limits<U32>::max(), place,
+               "must be a whole number from 0 to 4294967295, not " + value.dump());
+        return static_cast<U32>(value.get<std::uint64_t>());
+    }
+
+    I32 ReadI32(const Json& value, const std::string& place) const {
+        bool fits = false;
+        if (value.is_number_unsigned()) {
+            fits = value.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<I32>::max());
+        } else if (value.is_number_integer()) {
+            fits = value.get<std::int64_t>() >= std::numeric_limits<I32>::min();
+        }
+        Expect(fits, place, "must be a whole number from -2147483648 to 2147483647, not " + value.dump());
+        return static_cast<I32>(value.get<std::int64_t>());
+    }
+
+    ObjectId ReadId(const Json& value, const std::string& place) const {
+        std::optional<ObjectId> id;
+        if (value.is_string()) id = ParseObjectIdText(value.get<std::string>());
+        Expect(id.has_value(), place, "must be an identifier {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}, not " + value.dump());
+        return *id;
+    }
+
+    LoadedObject ReadObject(const Json& object, const std::string& place) const {
+        Expect(object.is_object(), place, "must be an object with \"id\", \"class\" and \"properties\"");
+        Allow(object, place, {"id", "class", "properties"});
+        LoadedObject loaded{ReadId(Member(object, place, "id"), place + "/id"),
+                            ReadId(Member(object, place, "class"), place + "/class"), {}, {}};
+        if (!object.contains("properties")) return loaded;
+        const Json& properties = object["properties"];
+        Expect(properties.is_object(), place + "/properties", "must be an object of property numbers and values");
+        for (const auto& [key, value] : properties.items()) {
+            const std::string at = place + "/properties/" + key;
+            const std::optional<PropertyId> property = ParsePropertyText(key);
+            Expect(property.has_value(), at, "a property is named by 0x and eight hexadecimal digits");
+            Expect(!loaded.values.count(*property) && !loaded.arrays.count(*property), at, "the property is listed twice");
+            ReadProperty(*property, value, at, loaded);
+        }
+        return loaded;
+    }
+
+    void ReadProperty(PropertyId property, const Json& value, const std::string& at, LoadedObject& loaded) const {
+        switch (KindOf(property)) {
+            case PropertyKind::Unsigned32: loaded.values[property] = ReadU32(value, at); return;
+            case PropertyKind::Signed32: loaded.values[property] = ReadI32(value, at); return;
+            case PropertyKind::Text: {
+                Expect(value.is_string(), at, "a text property needs a string, not " + value.dump());
+                const std::optional<std::u16string> text = Utf16FromUtf8(value.get<std::string>());
+                Expect(text.has_value(), at, "the text is not well-formed UTF-8");
+                loaded.values[property] = *text;
+                return;
+            }
+            case PropertyKind::References: {
+                Expect(value.is_array(), at, "a reference array needs an array of identifiers, not " + value.dump());
+                std::vector<ObjectId>& listed = loaded.arrays[property];
+                for (std::size_t i = 0; i < value.size(); ++i) listed.push_back(ReadId(value[i], at + "/" + std::to_string(i)));
+                return;
+            }
+            case PropertyKind::Unknown: break;
+        }
+        char top[5];
+        std::snprintf(top, sizeof top, "0x%02X", static_cast<unsigned>(property >> 24));
+        Fail(at, std::string("the top byte ") + top + " names no value type (0x58 U32, 0x5A I32, 0xB8 text, 0xEE references)");
+    }
+
+    std::string path_;
+};
+
+// "line L, column C" of a byte offset, counted from 1.
+std::string LineAndColumn(const std::string& text, std::size_t offset) {
+    std::size_t line = 1, column = 1;
+    for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+// What the parser says, without its own prefix and position.
+std::string ParserComplaint(const nlohmann::json::parse_error& error) {
+    const std::string message = error.what();
+    const std::size_t colon = message.find(": ");
+    return colon == std::string::npos ? message : message.substr(colon + 2);
+}
+
+}  // namespace
+
+void SaveStoreFile(const MemoryStore& store, const std::string& path) {
+    const std::string text = StoreJson(store, path).dump(2) + "\n";
+    const std::filesystem::path target(path);
+    std::filesystem::path temporary = target;
+    temporary += ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        out.close();
+        if (!out) {
+            std::error_code ignored;
+            std::filesystem::remove(temporary, ignored);
+            throw StoreFileError(path + ": cannot write " + temporary.string());
+        }
+    }
+    std::error_code renamed;
+    std::filesystem::rename(temporary, target, renamed);
+    if (renamed) {
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        throw StoreFileError(path + ": cannot replace the file: " + renamed.message());
+    }
+}
+
+void LoadStoreFile(MemoryStore& store, const std::string& path) {
+    if (!store.ObjectIds().empty()) throw StoreFileError(path + ": cannot load into a store that holds objects");
+    std::ifstream in(std::filesystem::path(path), std::ios::binary);
+    if (!in) throw StoreFileError(path + ": cannot open the file");
+    std::ostringstream content;
+    content << in.rdbuf();
+    if (in.bad()) throw StoreFileError(path + ": cannot read the file");
+    const std::string text = content.str();
+
+    Json root;
+    try {
+        root = Json::parse(text);
+    } catch (const nlohmann::json::parse_error& error) {
+        const std::size_t offset = error.byte > 0 ? error.byte - 1 : 0;
+        throw StoreFileError(path + ": " + LineAndColumn(text, offset) + ": " + ParserComplaint(error));
+    }
+    const LoadedStore loaded = FileReader(path).Read(root);
+
+    for (const LoadedObject& object : loaded.objects) {
+        if (!store.AddObjectWithId(object.id, object.classId)) {
+            throw StoreFileError(path + ": the store already had an object " + ObjectIdText(object.id));
+        }
+        for (const auto& [property, value] : object.values) store.SetValue(object.id, property, value);
+        for (const auto& [array, listed] : object.arrays) store.SetReferences(object.id, array, listed);
+    }
+    store.SetNextObjectNumber(loaded.nextObjectNumber);
+}
+
+}  // namespace memstore

@@ -1,0 +1,45 @@
+// A text that the store handed out: the caller owns it and gives it back
+// with cwzFree, exactly once, on every path.
+#pragma once
+
+#include <utility>
+
+#include "serialkiv/abi_types.h"
+#include "serialkiv/cwzutils.h"
+
+class HostText {
+public:
+    HostText() noexcept = default;
+    explicit HostText(WideChar* text) noexcept : text_(text) {}
+    HostText(HostText&& other) noexcept : text_(std::exchange(other.text_, nullptr)) {}
+    HostText& operator=(HostText&& other) noexcept {
+        if (this != &other) {
+            Free();
+            text_ = std::exchange(other.text_, nullptr);
+        }
+        return *this;
+    }
+    HostText(const HostText&) = delete;
+    HostText& operator=(const HostText&) = delete;
+    ~HostText() { Free(); }
+
+    // A host's cwzFree is not asked to take a null block.
+    void Free() noexcept {
+        if (WideChar* text = std::exchange(text_, nullptr)) cwzFree(text);
+    }
+
+    // For an out argument, as InterfaceRef::OutSlot.
+    WideChar** OutSlot() noexcept {
+        Free();
+        return &text_;
+    }
+
+    // Hands the text on; the receiver frees it.
+    WideChar* Detach() noexcept { return std::exchange(text_, nullptr); }
+
+    const WideChar* Get() const noexcept { return text_; }
+    explicit operator bool() const noexcept { return text_ != nullptr; }
+
+private:
+    WideChar* text_ = nullptr;
+};

@@ -1,0 +1,60 @@
+// The holder of one reference to a host interface. Every interface pointer
+// that the module keeps sits in one of these, so that each AddRef is paired
+// with exactly one Release on every path, unwinding included.
+#pragma once
+
+#include <utility>
+
+template <class T>
+class InterfaceRef {
+public:
+    InterfaceRef() noexcept = default;
+
+    // Takes a reference of its own: the caller keeps the one it has.
+    explicit InterfaceRef(T* pointer) noexcept : pointer_(pointer) { AddRefHeld(); }
+
+    InterfaceRef(const InterfaceRef& other) noexcept : pointer_(other.pointer_) { AddRefHeld(); }
+    InterfaceRef(InterfaceRef&& other) noexcept : pointer_(std::exchange(other.pointer_, nullptr)) {}
+
+    ~InterfaceRef() { Reset(); }
+
+    // AddRef of the new pointer comes before Release of the old one, so that
+    // assigning the pointer already held never lets its count reach zero.
+    InterfaceRef& operator=(T* pointer) noexcept {
+        if (pointer != nullptr) pointer->AddRef();
+        T* old = std::exchange(pointer_, pointer);
+        if (old != nullptr) old->Release();
+        return *this;
+    }
+    InterfaceRef& operator=(const InterfaceRef& other) noexcept { return *this = other.pointer_; }
+    InterfaceRef& operator=(InterfaceRef&& other) noexcept {
+        if (this != &other) {
+            Reset();
+            pointer_ = std::exchange(other.pointer_, nullptr);
+        }
+        return *this;
+    }
+
+    void Reset() noexcept {
+        if (T* old = std::exchange(pointer_, nullptr)) old->Release();
+    }
+
+    // For an out argument: the holder is emptied and its slot handed to the
+    // host, and the pointer written there is owned as it stands (the host
+    // added the reference for the caller).
+    T** OutSlot() noexcept {
+        Reset();
+        return &pointer_;
+    }
+
+    T* Get() const noexcept { return pointer_; }
+    T* operator->() const noexcept { return pointer_; }
+    explicit operator bool() const noexcept { return pointer_ != nullptr; }
+
+private:
+    void AddRefHeld() noexcept {
+        if (pointer_ != nullptr) pointer_->AddRef();
+    }
+
+    T* pointer_ = nullptr;
+};

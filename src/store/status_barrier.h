@@ -1,0 +1,27 @@
+// The exception barrier of an entry point that reaches the store: whatever
+// the body throws becomes a status, and nothing leaves.
+#pragma once
+
+#include <cstdint>
+
+#include "store/ccwz_exception.h"
+
+// The body's status; or, for an exception, in this order: a bare signed
+// 32-bit status thrown from below, unchanged; a CcwzException's status;
+// anything else, E_FAIL.
+template <class Body>
+HRESULT StatusOfBody(Body&& body) noexcept {
+    try {
+        return body();
+    } catch (HRESULT thrown) {
+        return thrown;
+#if defined(_WIN32)
+    } catch (std::int32_t thrown) {  // HRESULT is `long` there, a distinct type
+        return thrown;
+#endif
+    } catch (const CcwzException& failure) {
+        return failure.status;
+    } catch (...) {
+        return status::Fail;
+    }
+}
