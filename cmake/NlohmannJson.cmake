@@ -2,6 +2,7 @@
 # compiler must not see the build machine's /usr/include, so its include
 # folder holds only a link to the library's own folder.
 add_library(sk_json INTERFACE)
+target_include_directories(sk_json INTERFACE ${PROJECT_SOURCE_DIR}/jsontext)
 if(CMAKE_CROSSCOMPILING)
   set(sk_json_include ${CMAKE_BINARY_DIR}/json-include)
   if(NOT EXISTS /usr/include/nlohmann/json.hpp)

@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "json_parse_error.h"
+
 #include "text_encoding.h"
 
 namespace memstore {
@@ -214,27 +216,6 @@ private:
     std::string path_;
 };
 
-// "line L, column C" of a byte offset, counted from 1.
-std::string LineAndColumn(const std::string& text, std::size_t offset) {
-    std::size_t line = 1, column = 1;
-    for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
-        }
-    }
-    return "line " + std::to_string(line) + ", column " + std::to_string(column);
-}
-
-// What the parser says, without its own prefix and position.
-std::string ParserComplaint(const nlohmann::json::parse_error& error) {
-    const std::string message = error.what();
-    const std::size_t colon = message.find(": ");
-    return colon == std::string::npos ? message : message.substr(colon + 2);
-}
-
 }  // namespace
 
 void SaveStoreFile(const MemoryStore& store, const std::string& path) {
@@ -274,8 +255,8 @@ void LoadStoreFile(MemoryStore& store, const std::string& path) {
     try {
         root = Json::parse(text);
     } catch (const nlohmann::json::parse_error& error) {
-        const std::size_t offset = error.byte > 0 ? error.byte - 1 : 0;
-        throw StoreFileError(path + ": " + LineAndColumn(text, offset) + ": " + ParserComplaint(error));
+        const JsonParseErrorText why = DescribeJsonParseError(text, error);
+        throw StoreFileError(path + ": " + why.place + ": " + why.description);
     }
     const LoadedStore loaded = FileReader(path).Read(root);
 

@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "json_parse_error.h"
+
 namespace simserial {
 namespace {
 
@@ -157,21 +159,6 @@ private:
     std::array<std::string, kComNumbers + 1> describedAt_;
 };
 
-// "line 3, column 14" of a byte offset from 1.
-std::string LineAndColumn(const std::string& text, std::size_t byte) {
-    std::size_t line = 1;
-    std::size_t column = 1;
-    for (std::size_t i = 0; i + 1 < byte && i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
-        }
-    }
-    return "line " + std::to_string(line) + ", column " + std::to_string(column);
-}
-
 }  // namespace
 
 Rack ParseRack(const std::string& text, const std::string& sourceName) {
@@ -179,11 +166,8 @@ Rack ParseRack(const std::string& text, const std::string& sourceName) {
     try {
         root = json::parse(text, nullptr, true, /*ignore_comments=*/true);
     } catch (const json::parse_error& error) {
-        // The library's own text starts with its error code and place; keep
-        // only its description.
-        std::string description = error.what();
-        if (const auto colon = description.find(": "); colon != std::string::npos) description.erase(0, colon + 2);
-        throw RackError(sourceName + ": " + LineAndColumn(text, error.byte) + ": not valid JSON: " + description);
+        const JsonParseErrorText why = DescribeJsonParseError(text, error);
+        throw RackError(sourceName + ": " + why.place + ": not valid JSON: " + why.description);
     }
     return RackReader(sourceName).Read(root);
 }
