@@ -15,6 +15,10 @@ std::string DrivePrefix();
 // a path without a drive letter comes back unchanged.
 std::string MapDosPath(const char* path);
 
+// Libraries that LoadLibraryA loaded and FreeLibrary has not released yet:
+// a count that holds also where a library stays mapped after its release.
+unsigned OpenLibraryCount();
+
 // How often DisableThreadLibraryCalls was called in this process.
 unsigned DisableThreadLibraryCallsCount();
 

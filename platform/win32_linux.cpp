@@ -6,9 +6,18 @@
 #include "dos_paths.h"
 #include "win32.h"
 
+namespace {
+std::atomic<unsigned> openLibraryCount{0};
+std::atomic<unsigned> disableThreadLibraryCallsCount{0};
+}  // namespace
+
+unsigned platform::OpenLibraryCount() { return openLibraryCount.load(); }
+
 HMODULE LoadLibraryA(const char* path) {
     if (path == nullptr) return nullptr;
-    return dlopen(platform::MapDosPath(path).c_str(), RTLD_NOW | RTLD_LOCAL);
+    HMODULE library = dlopen(platform::MapDosPath(path).c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (library != nullptr) openLibraryCount.fetch_add(1);
+    return library;
 }
 
 FARPROC GetProcAddress(HMODULE module, const char* name) {
@@ -17,12 +26,9 @@ FARPROC GetProcAddress(HMODULE module, const char* name) {
 }
 
 BOOL FreeLibrary(HMODULE module) {
-    if (module == nullptr) return FALSE;
-    return dlclose(module) == 0 ? TRUE : FALSE;
-}
-
-namespace {
-std::atomic<unsigned> disableThreadLibraryCallsCount{0};
+    if (module == nullptr || dlclose(module) != 0) return FALSE;
+    openLibraryCount.fetch_sub(1);
+    return TRUE;
 }
 
 unsigned platform::DisableThreadLibraryCallsCount() { return disableThreadLibraryCallsCount.load(); }

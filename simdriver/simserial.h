@@ -45,6 +45,11 @@ struct SimSerialLoadCounts {
 extern "C" {
 #endif
 
+// Answers one request in place of the rack: the entry's arguments, and its
+// result (nonzero for success). `context` is the one given with it.
+typedef int32_t (*SimSerialAnswerSource)(void* context, const char* resource, uint32_t code, const void* in,
+                                         uint32_t inSize, void* out, uint32_t outSize, uint32_t* outLength);
+
 // The driver's control request, with the entry's arguments.
 SIMSERIAL_API int32_t SimSerial_ControlRequest(const char* resource, uint32_t code, const void* in, uint32_t inSize,
                                                void* out, uint32_t outSize, uint32_t* outLength);
@@ -61,6 +66,13 @@ SIMSERIAL_API int32_t SimSerial_LoadRack(const char* text, const char* sourceNam
                                          uint32_t messageSize);
 // The same with the description read from the file at `path`.
 SIMSERIAL_API int32_t SimSerial_LoadRackFile(const char* path, char* message, uint32_t messageSize);
+
+// From now on `source` answers every request instead of the rack (null:
+// the rack answers again, its scripted faults included), and the log, the
+// request numbers and the load counts start afresh. Requests are still
+// logged. The source is called with the driver's lock held, so requests of
+// several threads reach it one at a time.
+SIMSERIAL_API void SimSerial_SetAnswerSource(SimSerialAnswerSource source, void* context);
 
 // Entry `index` of the log (0 is the first request); 0 when there is no
 // such entry.

@@ -40,6 +40,10 @@ std::int32_t SimSerial_ControlRequest(const char* resource, std::uint32_t code, 
     }
 }
 
+void SimSerial_SetAnswerSource(SimSerialAnswerSource source, void* context) {
+    simserial::TheDriver().SetAnswerSource(source, context);
+}
+
 void SimSerial_NoteDriverLoaded(void) { simserial::TheDriver().NoteLoaded(); }
 void SimSerial_NoteDriverUnloaded(void) { simserial::TheDriver().NoteUnloaded(); }
 

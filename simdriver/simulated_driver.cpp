@@ -56,6 +56,17 @@ SimSerialLogEntry Logged(const char* resource, std::uint32_t code, const void* i
 void SimulatedDriver::Load(Rack rack) {
     std::lock_guard lock(mutex_);
     rack_ = std::move(rack);
+    StartAfresh();
+}
+
+void SimulatedDriver::SetAnswerSource(SimSerialAnswerSource source, void* context) {
+    std::lock_guard lock(mutex_);
+    source_ = source;
+    sourceContext_ = context;
+    StartAfresh();
+}
+
+void SimulatedDriver::StartAfresh() {
     log_.clear();
     counts_ = {};
 }
@@ -64,9 +75,13 @@ std::int32_t SimulatedDriver::Request(const char* resource, std::uint32_t code, 
                                       void* out, std::uint32_t outSize, std::uint32_t* outLength) {
     std::lock_guard lock(mutex_);
     SimSerialLogEntry entry = Logged(resource, code, in, inSize, out, outSize, outLength);
-    const auto number = static_cast<std::uint32_t>(log_.size() + 1);
-    const bool scriptedFailure = rack_.faults.failRequests.count(number) != 0;
-    entry.result = !scriptedFailure && Answer(resource, code, in, inSize, out, outSize, outLength) ? 1 : 0;
+    if (source_ != nullptr) {
+        entry.result = source_(sourceContext_, resource, code, in, inSize, out, outSize, outLength);
+    } else {
+        const auto number = static_cast<std::uint32_t>(log_.size() + 1);
+        const bool scriptedFailure = rack_.faults.failRequests.count(number) != 0;
+        entry.result = !scriptedFailure && Answer(resource, code, in, inSize, out, outSize, outLength) ? 1 : 0;
+    }
     log_.push_back(entry);
     return entry.result;
 }

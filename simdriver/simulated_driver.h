@@ -16,6 +16,9 @@ public:
     // Starts afresh: the new rack, an empty log, request numbers from 1 and
     // no loads counted.
     void Load(Rack rack);
+    // Requests go to `source` until it is taken away with null; starts
+    // afresh as Load does.
+    void SetAnswerSource(SimSerialAnswerSource source, void* context);
 
     std::int32_t Request(const char* resource, std::uint32_t code, const void* in, std::uint32_t inSize, void* out,
                          std::uint32_t outSize, std::uint32_t* outLength);
@@ -31,9 +34,12 @@ private:
                 std::uint32_t outSize, std::uint32_t* outLength);
     bool ListPorts(void* out, std::uint32_t outSize, std::uint32_t* outLength) const;
     PortAttributes* PortNamed(const char* resource);
+    void StartAfresh();
 
     std::mutex mutex_;
     Rack rack_;
+    SimSerialAnswerSource source_ = nullptr;
+    void* sourceContext_ = nullptr;
     std::vector<SimSerialLogEntry> log_;
     SimSerialLoadCounts counts_{};
 };
