@@ -53,7 +53,7 @@ HRESULT SK_STDCALL cSerialResourceExpert::ApplyPortChanges(U32, U32, U32, U32, U
 }
 
 void* SK_STDCALL cSerialResourceExpert::Destroy(U32 flags) {
-    this->~cSerialResourceExpert();
+    this->cSerialResourceExpert::~cSerialResourceExpert();
     if ((flags & 1u) != 0) ::operator delete(this);
     return this;
 }
