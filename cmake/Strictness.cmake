@@ -10,6 +10,19 @@ if(SK_SANITIZE)
   add_link_options(${sk_sanitizers})
 endif()
 
+# The fuzz build (clang): every object carries libFuzzer's coverage
+# instrumentation; only the fuzz programs link the fuzzer itself.
+option(SK_FUZZ "Build the fuzz targets under fuzz/ instead of the tests (clang, with SK_SANITIZE)" OFF)
+if(SK_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
+option(SK_SANITIZE_THREAD "Build with ThreadSanitizer" OFF)
+if(SK_SANITIZE_THREAD)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
 if(WIN32)
   # No C++ runtime, libgcc or thread library beside the binaries: only the
   # system's DLLs and cwzutils.dll are imported.

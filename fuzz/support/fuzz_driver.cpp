@@ -1,0 +1,123 @@
+#include "fuzz_driver.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
+#include "simserial.h"
+
+namespace fuzzing {
+namespace {
+
+constexpr U32 kListPorts = 1;
+constexpr U32 kGetU32 = 2;
+constexpr U32 kGetText = 3;
+constexpr U32 kSetU32 = 4;
+constexpr U32 kMapSize = 256;
+constexpr U32 kTextSize = 64;
+
+// Texts that decide something in the module, so that the fuzzer meets them
+// without having to spell them.
+const char* const kMeaningfulTexts[] = {"Built-In", "built-in", "RS-485", "RS-232",      "16550",
+                                        "Exar16c654", "Oxford16c954", "Port1", "Port-2147483648", "pci"};
+
+// A few values that often matter (unreported, sign bit, small board
+// identifiers that collide), or any.
+U32 PickU32(FuzzedDataProvider& data) {
+    constexpr U32 kSpecial[] = {0, 1, 2, 3, 0xFFFFFFFFu, 0x80000000u, 0xFFFFFFFEu, 0x7FFFFFFFu};
+    const auto form = data.ConsumeIntegralInRange<std::size_t>(0, std::size(kSpecial));
+    return form < std::size(kSpecial) ? kSpecial[form] : data.ConsumeIntegral<U32>();
+}
+
+std::string AttributeIn(const void* in, U32 inSize) {
+    if (in == nullptr) return {};
+    const auto* bytes = static_cast<const char*>(in);
+    return std::string(bytes, strnlen(bytes, std::min(inSize, kTextSize)));
+}
+
+}  // namespace
+
+FuzzDriver::FuzzDriver(FuzzedDataProvider& data) : data_(data) { SimSerial_SetAnswerSource(&FuzzDriver::Answer, this); }
+
+FuzzDriver::~FuzzDriver() { SimSerial_SetAnswerSource(nullptr, nullptr); }
+
+std::int32_t FuzzDriver::Answer(void* context, const char* resource, std::uint32_t code, const void* in,
+                                std::uint32_t inSize, void* out, std::uint32_t outSize, std::uint32_t* outLength) {
+    auto& driver = *static_cast<FuzzDriver*>(context);
+    FuzzedDataProvider& data = driver.data_;
+    DriverExchange& exchange = driver.exchanges_.emplace_back();
+    exchange.hasResource = resource != nullptr;
+    if (resource != nullptr) exchange.resource = resource;
+    exchange.code = code;
+    exchange.attribute = AttributeIn(in, inSize);
+    // A driver that refuses a request writes nothing.
+    exchange.succeeded = !data.ConsumeBool();
+    if (!exchange.succeeded) return 0;
+    switch (code) {
+    case kListPorts: driver.ListPorts(exchange, out, outSize); break;
+    case kGetU32: driver.GetU32(exchange, out, outSize); break;
+    case kGetText: driver.GetText(exchange, out, outSize); break;
+    case kSetU32:
+        if (in != nullptr && inSize >= 68) std::memcpy(&exchange.value, static_cast<const char*>(in) + 64, 4);
+        return 1;
+    default: return 1;
+    }
+    driver.ReportLength(exchange, outLength,
+                        static_cast<U32>(code == kListPorts ? exchange.map.size()
+                                         : code == kGetU32  ? 4
+                                                            : exchange.text.size()));
+    return 1;
+}
+
+// A short list of present COM numbers with their map bytes, or all 256
+// bytes as they come.
+void FuzzDriver::ListPorts(DriverExchange& exchange, void* out, U32 outSize) {
+    exchange.map.assign(kMapSize, 0);
+    if (data_.ConsumeBool()) {
+        const std::vector<std::uint8_t> raw = data_.ConsumeBytes<std::uint8_t>(kMapSize);
+        std::copy(raw.begin(), raw.end(), exchange.map.begin());
+    } else {
+        const auto present = data_.ConsumeIntegralInRange<unsigned>(0, kMapSize);
+        for (unsigned i = 0; i < present && data_.remaining_bytes() > 0; ++i) {
+            const auto com = data_.ConsumeIntegralInRange<unsigned>(1, kMapSize);
+            exchange.map[com - 1] = std::max<std::uint8_t>(1, data_.ConsumeIntegral<std::uint8_t>());
+        }
+    }
+    if (out != nullptr) std::memcpy(out, exchange.map.data(), std::min(outSize, kMapSize));
+}
+
+void FuzzDriver::GetU32(DriverExchange& exchange, void* out, U32 outSize) {
+    exchange.value = PickU32(data_);
+    if (out != nullptr) std::memcpy(out, &exchange.value, std::min<U32>(outSize, 4));
+}
+
+// A meaningful text or any bytes: fewer than 64 get their terminator, 64
+// fill the buffer without one.
+void FuzzDriver::GetText(DriverExchange& exchange, void* out, U32 outSize) {
+    const auto form = data_.ConsumeIntegralInRange<std::size_t>(0, std::size(kMeaningfulTexts));
+    if (form < std::size(kMeaningfulTexts)) {
+        exchange.text.assign(kMeaningfulTexts[form], std::strlen(kMeaningfulTexts[form]) + 1);
+    } else {
+        const auto length = data_.ConsumeIntegralInRange<U32>(0, kTextSize);
+        exchange.text = data_.ConsumeBytesAsString(length);
+        if (exchange.text.size() < kTextSize) exchange.text.push_back('\0');
+    }
+    if (out != nullptr) std::memcpy(out, exchange.text.data(), std::min<std::size_t>(outSize, exchange.text.size()));
+}
+
+// Mostly the number of bytes written; sometimes none at all, or a number
+// that has nothing to do with them.
+void FuzzDriver::ReportLength(DriverExchange& exchange, U32* outLength, U32 written) {
+    if (outLength == nullptr) return;
+    switch (data_.ConsumeIntegralInRange<int>(0, 7)) {
+    case 1: return;  // succeeds without writing the length
+    case 2: exchange.reportedLength = written + 1; break;
+    case 3: exchange.reportedLength = written == 0 ? 0 : written - 1; break;
+    case 4: exchange.reportedLength = data_.ConsumeIntegral<U32>(); break;
+    default: exchange.reportedLength = written; break;
+    }
+    exchange.wroteLength = true;
+    *outLength = exchange.reportedLength;
+}
+
+}  // namespace fuzzing

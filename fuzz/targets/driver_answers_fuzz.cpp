@@ -1,0 +1,79 @@
+// Detection under any answers of the serial driver: two detections in a
+// row, the second over what the first left in the inventory.
+#include <cstring>
+
+#include "driver/driver_channel.h"
+#include "inventory/board_display_names.h"
+#include "inventory/inventory_tables.h"
+#include "inventory/port_enumeration.h"
+#include "support/fuzz_checks.h"
+#include "support/fuzz_driver.h"
+
+namespace {
+
+using fuzzing::DriverExchange;
+using fuzzing::Require;
+using fuzzing::Violated;
+
+HRESULT Detect() {
+    DriverChannel channel;
+    if (const HRESULT opened = OpenDriverChannel(channel); opened != status::Ok) return opened;
+    const DriverChannelCloser closer(channel);
+    const HRESULT enumerated = EnumeratePorts(channel);
+    if (enumerated == status::Ok) BuildBoardDisplayNames();
+    return enumerated;
+}
+
+bool PortListAccepted(const DriverExchange& list) {
+    return list.succeeded && list.wroteLength && list.reportedLength == kPresenceMapSize;
+}
+
+// A port's board is the one of the unique identifier that the driver
+// reported for that port.
+void CheckBoardOf(unsigned com, const std::vector<DriverExchange>& exchanges) {
+    const PortRecord& port = PortTable[com];
+    if (port.Board == nullptr) return;
+    for (const DriverExchange& exchange : exchanges) {
+        if (exchange.resource != port.Name || exchange.attribute != "UniqueId") continue;
+        Require(exchange.succeeded, std::string(port.Name) + " has a board without a readable unique identifier");
+        Require(port.Board->UniqueId == exchange.value, std::string(port.Name) + " linked to another board");
+        return;
+    }
+    Violated(std::string(port.Name) + " has a board but its unique identifier was never asked for");
+}
+
+void CheckAgainstAnswers(HRESULT result, const std::vector<DriverExchange>& exchanges) {
+    Require(result == status::Ok || result == status::Fail, "detection answered an unexpected status");
+    Require(!exchanges.empty() && exchanges.front().code == 1 && !exchanges.front().hasResource,
+            "the port list is not the first request");
+    const DriverExchange& list = exchanges.front();
+    if (!PortListAccepted(list)) {
+        Require(result == status::Fail && exchanges.size() == 1, "a refused port list did not end the detection");
+        Require(BoardTable.Count == 0, "a refused port list left boards counted");
+        return;
+    }
+    if (result != status::Ok) return;
+    for (unsigned com = 1; com <= kHighestComNumber; ++com) {
+        const bool present = list.map[com - 1] != 0;
+        Require(present == (PortTable[com].Name[0] != '\0'), "COM" + std::to_string(com) + " presence differs");
+        if (present) CheckBoardOf(com, exchanges);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
+    fuzzing::PrepareFuzzing();
+    FuzzedDataProvider data(bytes, size);
+    std::memset(PortTable, 0, sizeof PortTable);
+    std::memset(&BoardTable, 0, sizeof BoardTable);
+    for (int round = 0; round < 2; ++round) {
+        const fuzzing::HeldResources held;
+        const fuzzing::FuzzDriver driver(data);
+        const HRESULT result = Detect();
+        held.Check("detection");
+        fuzzing::CheckInventory();
+        CheckAgainstAnswers(result, driver.Exchanges());
+    }
+    return 0;
+}
