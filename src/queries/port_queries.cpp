@@ -46,7 +46,7 @@ bool PassesComTest(const char* name) {
     return true;
 }
 
-// What the store names a board by, and where it sits.
+// A board's unique identifier and where it sits, once found in the inventory.
 struct BoardPlace {
     bool found = false;
     U32 uniqueId = 0;
@@ -90,7 +90,7 @@ extern "C" HRESULT SK_STDCALL SerialKiv_PortGetInfo(std::uintptr_t, const char* 
     const KnownPort known = LookUpPort(port + kComPrefixLength);
     *maxBaudRate = known.port != nullptr ? known.port->MaxBaudRate : 0;
 
-    char text[16] = {};  // "Port " and a signed 32-bit number
+    char text[sizeof "Port -2147483648"] = {};  // the longest label
     if (known.board != nullptr) std::snprintf(text, sizeof text, "Port %d", static_cast<int>(known.port->PortNumber));
     const std::size_t length = std::strlen(text);
     // A buffer too small keeps what it held: hosts may rely on that.
