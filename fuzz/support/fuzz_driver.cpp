@@ -50,6 +50,7 @@ std::int32_t FuzzDriver::Answer(void* context, const char* resource, std::uint32
     if (resource != nullptr) exchange.resource = resource;
     exchange.code = code;
     exchange.attribute = AttributeIn(in, inSize);
+    if (code == kSetU32 && in != nullptr && inSize >= 68) std::memcpy(&exchange.value, static_cast<const char*>(in) + 64, 4);
     // A driver that refuses a request writes nothing.
     exchange.succeeded = !data.ConsumeBool();
     if (!exchange.succeeded) return 0;
@@ -57,9 +58,6 @@ std::int32_t FuzzDriver::Answer(void* context, const char* resource, std::uint32
     case kListPorts: driver.ListPorts(exchange, out, outSize); break;
     case kGetU32: driver.GetU32(exchange, out, outSize); break;
     case kGetText: driver.GetText(exchange, out, outSize); break;
-    case kSetU32:
-        if (in != nullptr && inSize >= 68) std::memcpy(&exchange.value, static_cast<const char*>(in) + 64, 4);
-        return 1;
     default: return 1;
     }
     driver.ReportLength(exchange, outLength,
