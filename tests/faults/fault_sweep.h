@@ -1,0 +1,30 @@
+// A fault sweep: the same full run, again and again, with the fault at
+// position 1, 2, 3, ... until a run no longer reaches the position. Each
+// sweep prints one line, which tools/test-all.sh gathers.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+// Far beyond any run of the tests' racks and stores.
+inline constexpr unsigned kSweepGivesUpAt = 20000;
+
+// `attempt(n)` runs with the fault at position n and says whether the run
+// reached it; the sweep stops there, or at the first failed expectation.
+// Returns the number of positions at which a fault was placed.
+template <class Attempt>
+unsigned SweepPositions(const std::string& what, Attempt attempt) {
+    unsigned position = 1;
+    for (; position < kSweepGivesUpAt; ++position) {
+        SCOPED_TRACE(what + ", fault at position " + std::to_string(position));
+        const bool reached = attempt(position);
+        if (!reached || ::testing::Test::HasFailure()) break;
+    }
+    if (position == kSweepGivesUpAt) ADD_FAILURE() << what << ": the run never ended";
+    const unsigned faulted = position - 1;
+    std::printf("fault sweep: %s: %u positions, %s\n", what.c_str(), faulted,
+                ::testing::Test::HasFailure() ? "FAILING" : "all passing");
+    return faulted;
+}
