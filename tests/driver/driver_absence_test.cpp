@@ -1,38 +1,11 @@
-// Opening the channel when the driver library is not usable. These tests
-// take the driver away from its fixed path, which every test program of the
-// build shares, and put it back: they run alone.
+// Opening the channel when the driver library is not usable.
 #include <gtest/gtest.h>
-
-#include <filesystem>
-#include <optional>
 
 #include "driver/driver_channel.h"
 #include "simserial_client.h"
-#include "support/prefix_file.h"
+#include "support/driver_file_replaced.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-
-// Puts another file, or none, at the driver's path for its lifetime.
-class DriverFileReplaced {
-public:
-    explicit DriverFileReplaced(std::optional<const char*> replacement)
-        : driver_(PrefixFile(kSerialDriverPath)), kept_(driver_.string() + ".kept") {
-        fs::rename(driver_, kept_);
-        if (replacement.has_value()) fs::copy_file(PrefixFile(*replacement), driver_);
-    }
-    ~DriverFileReplaced() {
-        fs::remove(driver_);
-        fs::rename(kept_, driver_);
-    }
-    DriverFileReplaced(const DriverFileReplaced&) = delete;
-    DriverFileReplaced& operator=(const DriverFileReplaced&) = delete;
-
-private:
-    fs::path driver_;
-    fs::path kept_;
-};
 
 // Opens, expecting the failure and an empty channel, then closes; how often
 // the library was loaded and released over both.
