@@ -1,0 +1,34 @@
+// Takes the serial driver away from its fixed path, which every test
+// program of the build shares, for a test's length: programs that use this
+// run alone.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "serialkiv/serial_driver.h"
+#include "support/prefix_file.h"
+
+// Puts another file, or none, at the driver's path for its lifetime.
+class DriverFileReplaced {
+public:
+    explicit DriverFileReplaced(std::optional<const char*> replacement)
+        : driver_(PrefixFile(kSerialDriverPath)), kept_(driver_.string() + ".kept") {
+        std::filesystem::rename(driver_, kept_);
+        if (replacement.has_value()) std::filesystem::copy_file(PrefixFile(*replacement), driver_);
+    }
+    ~DriverFileReplaced() {
+        std::filesystem::remove(driver_);
+        std::filesystem::rename(kept_, driver_);
+    }
+    DriverFileReplaced(const DriverFileReplaced&) = delete;
+    DriverFileReplaced& operator=(const DriverFileReplaced&) = delete;
+
+private:
+    std::filesystem::path driver_;
+    std::filesystem::path kept_;
+};
+
+// The driver variant whose library lacks the control-request entry.
+inline constexpr const char kDriverWithoutEntryPath[] = "C:\\vy-rt\\test\\serial-without-entry.dll";
