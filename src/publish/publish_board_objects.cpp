@@ -6,20 +6,45 @@
 
 namespace {
 
+// A board object that this detection created is of no use until its
+// identity text is in it, and worse: a later detection could neither match
+// nor remove it, since reading that text fails, and so every detection
+// after would fail. Should anything fail before the text is written, the
+// object is taken out of the store again; that call's own failure leaves
+// nothing more to do.
+class NewBoardObject {
+public:
+    explicit NewBoardObject(const FastStorageRef& fastStorage) : fastStorage_(fastStorage) {}
+    NewBoardObject(const NewBoardObject&) = delete;
+    NewBoardObject& operator=(const NewBoardObject&) = delete;
+    ~NewBoardObject() {
+        if (unfinished_) fastStorage_->RemoveObject(unfinished_.Get());
+    }
+    void Created(const ObjectRef& object) { unfinished_ = object; }
+    void IdentityWritten() { unfinished_.Reset(); }
+
+private:
+    const FastStorageRef& fastStorage_;
+    ObjectRef unfinished_;
+};
+
 // The object that reconciliation matched, or a new one whose identifier
 // the board takes; empty when the store gave none.
 ObjectRef ObjectOfBoard(const StorageRef& storage, const FastStorageRef& fastStorage, BoardRecord& board,
-                        bool matched, std::uint8_t& boardsChanged) {
+                        bool matched, std::uint8_t& boardsChanged, NewBoardObject& newObject) {
     if (matched) return CheckedGetObject(fastStorage, board.Id, BoardClassId);
     boardsChanged = 1;
     ObjectRef created = CheckedCreateInstance(storage, BoardClassId);
-    if (created) board.Id = CheckedGetID(created);
+    if (!created) return created;
+    newObject.Created(created);
+    board.Id = CheckedGetID(created);
     return created;
 }
 
-void WriteBoardDescription(const ObjectRef& object, const BoardRecord& board) {
+void WriteBoardDescription(const ObjectRef& object, const BoardRecord& board, NewBoardObject& newObject) {
     SetTextProperty(object, PropBoardName, board.DisplayName);
     SetTextProperty(object, PropBoardIdentity, board.IdentityText);
+    newObject.IdentityWritten();
     SetTextProperty(object, PropBoardStandard, board.Standard);
     SetTextProperty(object, PropIsolation, board.Isolation);
     SetTextProperty(object, PropBusType, board.BusType);
@@ -41,9 +66,10 @@ HRESULT PublishBoardObjects(const StorageRef& storage, const FastStorageRef& fas
                             const FoundFlags& found, std::uint8_t& boardsChanged) {
     for (U32 i = 1; i <= BoardTable.Count; ++i) {
         BoardRecord& board = BoardTable.Boards[i];
-        const ObjectRef object = ObjectOfBoard(storage, fastStorage, board, found[i] == 1, boardsChanged);
+        NewBoardObject newObject(fastStorage);
+        const ObjectRef object = ObjectOfBoard(storage, fastStorage, board, found[i] == 1, boardsChanged, newObject);
         if (!object) return status::Fail;
-        WriteBoardDescription(object, board);
+        WriteBoardDescription(object, board, newObject);
         if (Failed(MoveUnderParent(ObjectRef(parent), object))) return status::Fail;
         WriteBoardFixedValues(object);
     }

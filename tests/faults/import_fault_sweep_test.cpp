@@ -3,7 +3,7 @@
 // requests before it stay sent, and the driver library is released.
 #include <gtest/gtest.h>
 
-#include "faults/fault_sweep.h"
+#include "support/fault_sweep.h"
 #include "support/module_fixture.h"
 #include "support/simulated_driver_fixture.h"
 

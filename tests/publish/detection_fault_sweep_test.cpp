@@ -2,11 +2,13 @@
 // call, or the Nth driver request, fails, until a detection completes
 // without reaching N. Every run must end with the failing status or the
 // one that detection gives for that failure, and leave no reference, no
-// text and no loaded driver library behind.
-#include <cstdio>
+// text and no loaded driver library behind; and the detection after it,
+// with nothing failing, must bring the store back in line.
 #include <functional>
 
 #include "publish/detection_fixture.h"
+#include "support/fault_sweep.h"
+#include "support/store_mirror.h"
 
 namespace {
 
@@ -19,7 +21,6 @@ using nlohmann::json;
 using ::testing::IsEmpty;
 
 constexpr HRESULT kInjected = static_cast<HRESULT>(0x80071234u);
-constexpr U32 kGivingUp = 5000;  // far beyond any detection of these racks
 
 HRESULT DetectInto(MemoryStore& store, const ObjectId& parent, std::uint8_t& changed) {
     return ModuleUnderTest().exports().detectBoards(store.Storage(), store.Object(parent), &changed);
@@ -33,6 +34,38 @@ void ExpectNothingLeftBehind(const MemoryStore& store, const CwzUtilsCounts& tex
     EXPECT_EQ(texts.unknownFrees, textsBefore.unknownFrees) << "texts freed twice or never handed out";
     EXPECT_EQ(simserial::Loads().loads, 1u);
     EXPECT_EQ(simserial::Loads().unloads, 1u) << "the driver library stays loaded";
+}
+
+// The next detection, with nothing failing, leaves the store as a
+// successful detection does. The module's copy linked into this program
+// detects, so that the store can be held against the inventory it built.
+void ExpectTheNextDetectionPutsItRight(MemoryStore& store, const ObjectId& parent, const json& rack) {
+    store.SetHooks(nullptr);
+    simserial::LoadRack(rack);
+    std::uint8_t changed = 0;
+    EXPECT_EQ(SerialKiv_DetectBoards(store.Storage(), store.Object(parent), &changed), status::Ok);
+    EXPECT_THAT(DifferencesFromInventory(store, parent), IsEmpty());
+    EXPECT_THAT(store.UnbalancedReferences(), IsEmpty());
+}
+
+// A store that fails a board object's creation after making it keeps an
+// object that it told the module it did not make: the module gives the
+// pointer back unread and cannot know of the object, which lacks an
+// identity text and so fails every later detection in reconciliation. A
+// fault of that store, as a walk that never ends is.
+bool KeptAnObjectItDidNotHandOut(const StoreCall& failed, FaultTiming timing) {
+    return timing == FaultTiming::AfterWork && failed.method == StoreMethod::CreateInstance &&
+           SameObjectId(failed.classId, BoardClassId);
+}
+
+// Nothing follows the failed call but, when it hit a board object that this
+// detection created before its identity text was in it, taking that object
+// out of the store again.
+void ExpectNothingAfter(const MemoryStore& store, const std::vector<StoreCall>& calls, U32 failed) {
+    if (calls.size() == failed + 1 && calls[failed].method == StoreMethod::RemoveObject &&
+        SameObjectId(store.ClassOf(calls[failed].other), BoardClassId))
+        return;
+    EXPECT_EQ(calls.size(), failed) << "the failed call ends the detection";
 }
 
 // A store as the sweep finds it before its detection; the host's parent.
@@ -74,33 +107,29 @@ HRESULT StatusForFailed(const StoreCall& failed) {
     return failed.method == StoreMethod::AddToReferenceArray ? status::Fail : kInjected;
 }
 
-// Sweeps the store calls of one detection; the number of positions tried.
-U32 SweepStoreCalls(const Arrangement& arrange, const json& rack, FaultTiming timing) {
-    for (U32 n = 1; n < kGivingUp; ++n) {
-        SCOPED_TRACE("store call " + std::to_string(n));
-        MemoryStore store;
-        const ObjectId parent = arrange(store);
-        CallRecorder recorder;
-        store.SetHooks(&recorder);
-        recorder.FailOverallCall(n, kInjected, timing);
-        simserial::LoadRack(rack);
-        const CwzUtilsCounts textsBefore = AllocatorCounts();
-        std::uint8_t changed = 0xAA;
+// One detection with store call `n` failing; whether the detection reached it.
+bool DetectWithStoreCallFailing(U32 n, const Arrangement& arrange, const json& rack, FaultTiming timing) {
+    MemoryStore store;
+    const ObjectId parent = arrange(store);
+    CallRecorder recorder;
+    store.SetHooks(&recorder);
+    recorder.FailOverallCall(n, kInjected, timing);
+    simserial::LoadRack(rack);
+    const CwzUtilsCounts textsBefore = AllocatorCounts();
+    std::uint8_t changed = 0xAA;
 
-        const HRESULT result = DetectInto(store, parent, changed);
-        const std::vector<StoreCall> calls = recorder.StatusCalls();
-        ExpectNothingLeftBehind(store, textsBefore);
-        EXPECT_TRUE(changed == 0 || changed == 1);
-        if (calls.size() < n) {
-            EXPECT_EQ(result, status::Ok);
-            return n;
-        }
-        EXPECT_EQ(result, StatusForFailed(calls[n - 1])) << memstore::MethodName(calls[n - 1].method);
-        EXPECT_EQ(calls.size(), n) << "the failed call ends the detection";
-        if (::testing::Test::HasFailure()) return n;
+    const HRESULT result = DetectInto(store, parent, changed);
+    const std::vector<StoreCall> calls = recorder.StatusCalls();
+    ExpectNothingLeftBehind(store, textsBefore);
+    EXPECT_TRUE(changed == 0 || changed == 1);
+    if (calls.size() < n) {
+        EXPECT_EQ(result, status::Ok);
+        return false;
     }
-    ADD_FAILURE() << "the detection never completed";
-    return kGivingUp;
+    EXPECT_EQ(result, StatusForFailed(calls[n - 1])) << memstore::MethodName(calls[n - 1].method);
+    ExpectNothingAfter(store, calls, n);
+    if (!KeptAnObjectItDidNotHandOut(calls[n - 1], timing)) ExpectTheNextDetectionPutsItRight(store, parent, rack);
+    return true;
 }
 
 TEST(DetectionFaultSweep, EveryStoreCallThatFailsEndsTheDetectionCleanly) {
@@ -116,52 +145,51 @@ TEST(DetectionFaultSweep, EveryStoreCallThatFailsEndsTheDetectionCleanly) {
     for (const Sweep& sweep : sweeps) {
         for (const FaultTiming timing : {FaultTiming::InsteadOfWork, FaultTiming::AfterWork}) {
             const char* when = timing == FaultTiming::InsteadOfWork ? "instead of its work" : "after its work";
-            SCOPED_TRACE(std::string(sweep.name) + ", failing " + when);
-            const U32 tried = SweepStoreCalls(sweep.arrange, sweep.rack, timing);
-            std::printf("store call sweep (%s, failing %s): %u positions tried\n", sweep.name, when,
-                        static_cast<unsigned>(tried));
+            SweepPositions(std::string("SerialKiv_DetectBoards, store calls (") + sweep.name + ", failing " + when + ")",
+                           [&](U32 n) { return DetectWithStoreCallFailing(n, sweep.arrange, sweep.rack, timing); });
         }
     }
 }
 
-TEST(DetectionFaultSweep, EveryDriverRequestThatFailsGivesADefaultOrEndsTheDetectionBeforeTheStore) {
-    U32 n = 1;
-    for (; n < kGivingUp; ++n) {
-        SCOPED_TRACE("driver request " + std::to_string(n));
-        json rack = RealisticRack();
-        rack["driver"]["failRequests"] = {n};
-        MemoryStore store;
-        const ObjectId parent = JustTheParent(store);
-        CallRecorder recorder;
-        store.SetHooks(&recorder);
-        simserial::LoadRack(rack);
-        const CwzUtilsCounts textsBefore = AllocatorCounts();
-        std::uint8_t changed = 0xAA;
+// One detection with driver request `n` failing; whether the detection reached it.
+bool DetectWithDriverRequestFailing(U32 n) {
+    json rack = RealisticRack();
+    rack["driver"]["failRequests"] = {n};
+    MemoryStore store;
+    const ObjectId parent = JustTheParent(store);
+    CallRecorder recorder;
+    store.SetHooks(&recorder);
+    simserial::LoadRack(rack);
+    const CwzUtilsCounts textsBefore = AllocatorCounts();
+    std::uint8_t changed = 0xAA;
 
-        const HRESULT result = DetectInto(store, parent, changed);
-        const std::vector<simserial::LoggedRequest> log = simserial::Log();
-        ExpectNothingLeftBehind(store, textsBefore);
-        if (log.size() < n) {
-            EXPECT_EQ(result, status::Ok);
-            break;
-        }
-        const simserial::LoggedRequest& failed = log[n - 1];
-        ASSERT_FALSE(failed.succeeded);
-        // Without the port list or a port's board identifier there is no
-        // inventory to publish; any other attribute takes its default.
-        if (failed.code == 1 || failed.AttributeName() == "UniqueId") {
-            EXPECT_EQ(result, status::Fail) << failed.AttributeName();
-            EXPECT_EQ(log.size(), n) << "the walk stops at the failed request";
-            EXPECT_THAT(recorder.Calls(), IsEmpty()) << "the store is untouched";
-            EXPECT_EQ(changed, 0);
-        } else {
-            EXPECT_EQ(result, status::Ok) << failed.AttributeName();
-            EXPECT_EQ(changed, 1);
-        }
-        if (::testing::Test::HasFailure()) break;
+    const HRESULT result = DetectInto(store, parent, changed);
+    const std::vector<simserial::LoggedRequest> log = simserial::Log();
+    ExpectNothingLeftBehind(store, textsBefore);
+    if (log.size() < n) {
+        EXPECT_EQ(result, status::Ok);
+        return false;
     }
-    std::printf("driver request sweep (first detection into an empty store): %u positions tried\n",
-                static_cast<unsigned>(n));
+    const simserial::LoggedRequest& failed = log[n - 1];
+    EXPECT_FALSE(failed.succeeded);
+    // Without the port list or a port's board identifier there is no
+    // inventory to publish; any other attribute takes its default.
+    if (failed.code == 1 || failed.AttributeName() == "UniqueId") {
+        EXPECT_EQ(result, status::Fail) << failed.AttributeName();
+        EXPECT_EQ(log.size(), n) << "the walk stops at the failed request";
+        EXPECT_THAT(recorder.Calls(), IsEmpty()) << "the store is untouched";
+        EXPECT_EQ(changed, 0);
+    } else {
+        EXPECT_EQ(result, status::Ok) << failed.AttributeName();
+        EXPECT_EQ(changed, 1);
+    }
+    ExpectTheNextDetectionPutsItRight(store, parent, RealisticRack());
+    return true;
+}
+
+TEST(DetectionFaultSweep, EveryDriverRequestThatFailsGivesADefaultOrEndsTheDetectionBeforeTheStore) {
+    SweepPositions("SerialKiv_DetectBoards, driver requests (first detection into an empty store)",
+                   DetectWithDriverRequestFailing);
 }
 
 }  // namespace

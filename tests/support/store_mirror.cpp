@@ -1,0 +1,146 @@
+#include "support/store_mirror.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <optional>
+
+#include "inventory/inventory_tables.h"
+#include "publish/widen_text.h"
+#include "store/identifiers.h"
+
+namespace {
+
+using memstore::MemoryStore;
+using memstore::PropertyValue;
+
+std::u16string Widened(const char* text) {
+    const WideFieldText wide(text);
+    std::u16string widened;
+    for (const WideChar* unit = wide.c_str(); *unit != 0; ++unit) widened.push_back(static_cast<char16_t>(*unit));
+    return widened;
+}
+
+class Comparison {
+public:
+    Comparison(const MemoryStore& store, std::vector<std::string>& differences)
+        : store_(store), differences_(differences) {}
+
+    void Differ(const std::string& what) { differences_.push_back(what); }
+
+    template <class Value>
+    void Expect(const ObjectId& id, PropertyId property, const Value& expected, const std::string& what) {
+        const std::optional<PropertyValue> value = store_.Value(id, property);
+        const Value* held = value ? std::get_if<Value>(&*value) : nullptr;
+        if (held == nullptr || *held != expected) Differ(what + ": property " + Hex(property) + " differs");
+    }
+    void ExpectText(const ObjectId& id, PropertyId property, const char* expected, const std::string& what) {
+        Expect(id, property, Widened(expected), what);
+    }
+
+    std::vector<ObjectId> ObjectsOf(const ObjectId& classId) const {
+        std::vector<ObjectId> found;
+        for (const ObjectId& id : store_.ObjectIds()) {
+            if (SameObjectId(store_.ClassOf(id), classId)) found.push_back(id);
+        }
+        return found;
+    }
+    bool Lists(const ObjectId& id, PropertyId array, const ObjectId& listed) const {
+        const std::vector<ObjectId> entries = store_.References(id, array);
+        return std::any_of(entries.begin(), entries.end(), [&](const ObjectId& e) { return SameObjectId(e, listed); });
+    }
+    std::optional<std::u16string> Text(const ObjectId& id, PropertyId property) const {
+        const std::optional<PropertyValue> value = store_.Value(id, property);
+        const std::u16string* text = value ? std::get_if<std::u16string>(&*value) : nullptr;
+        return text ? std::optional(*text) : std::nullopt;
+    }
+
+private:
+    static std::string Hex(U32 value) {
+        char text[12];
+        std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(value));
+        return text;
+    }
+    const MemoryStore& store_;
+    std::vector<std::string>& differences_;
+};
+
+void ComparePort(Comparison& compare, const ObjectId& id, const PortRecord& port) {
+    const std::string what = std::string("port object of ") + port.Name;
+    const std::pair<PropertyId, U32> numbers[] = {
+        {PropForceFifoEnable, port.ForceFifoEnable}, {PropFifoRxMin, port.FifoRxMin},
+        {PropFifoRxMax, port.FifoRxMax},             {PropFifoRxDefault, port.FifoRxDefault},
+        {PropRxFifo, port.RxFIFO},                   {PropFifoTxMin, port.FifoTxMin},
+        {PropFifoTxMax, port.FifoTxMax},             {PropFifoTxDefault, port.FifoTxDefault},
+        {PropTxFifo, port.TxFIFO},                   {PropTransceiverMode, port.TransceiverMode},
+    };
+    for (const auto& [property, value] : numbers) compare.Expect(id, property, value, what);
+    compare.ExpectText(id, PropStandard, port.Standard, what);
+    compare.ExpectText(id, PropPortNumberText, port.PortNumberText, what);
+}
+
+void ComparePorts(Comparison& compare) {
+    std::map<std::u16string, const PortRecord*> present;
+    for (unsigned com = 1; com <= kHighestComNumber; ++com) {
+        if (PortTable[com].Name[0] != '\0') present[Widened(PortTable[com].Name)] = &PortTable[com];
+    }
+    const std::vector<ObjectId> objects = compare.ObjectsOf(PortClassId);
+    if (objects.size() != present.size())
+        compare.Differ(std::to_string(objects.size()) + " port objects for " + std::to_string(present.size()) + " ports");
+    std::map<std::u16string, unsigned> seen;
+    for (const ObjectId& id : objects) {
+        const std::optional<std::u16string> name = compare.Text(id, PropPortName);
+        const auto port = name ? present.find(*name) : present.end();
+        if (port == present.end()) {
+            compare.Differ("a port object named after no present port");
+            continue;
+        }
+        if (++seen[*name] == 2) compare.Differ(std::string("two port objects for ") + port->second->Name);
+        ComparePort(compare, id, *port->second);
+    }
+}
+
+void CompareBoards(Comparison& compare, const MemoryStore& store, const ObjectId& parent) {
+    for (U32 number = 1; number <= BoardTable.Count; ++number) {
+        const BoardRecord& board = BoardTable.Boards[number];
+        const std::string what = "board " + std::to_string(number) + " (" + board.IdentityText + ")";
+        if (!store.Contains(board.Id) || !SameObjectId(store.ClassOf(board.Id), BoardClassId)) {
+            compare.Differ(what + ": its Id names no board object");
+            continue;
+        }
+        compare.ExpectText(board.Id, PropBoardName, board.DisplayName, what);
+        compare.ExpectText(board.Id, PropBoardIdentity, board.IdentityText, what);
+        compare.ExpectText(board.Id, PropBoardStandard, board.Standard, what);
+        compare.ExpectText(board.Id, PropIsolation, board.Isolation, what);
+        compare.ExpectText(board.Id, PropBusType, board.BusType, what);
+        compare.Expect(board.Id, PropSerialNumber, board.SerialNumber, what);
+        compare.Expect(board.Id, PropSlotNumber, board.SlotNumber, what);
+        compare.Expect(board.Id, PropNumberOfPorts, board.NumberOfPorts, what);
+        compare.Expect(board.Id, PropBoardFixedI32Zero, I32{0}, what);
+        compare.Expect(board.Id, PropBoardFixedI32One, I32{1}, what);
+        compare.Expect(board.Id, PropBoardFixedU32One, U32{1}, what);
+        const bool listedByParent = compare.Lists(parent, RefChildren, board.Id);
+        const bool listsParent = compare.Lists(board.Id, RefParents, parent);
+        if (listsParent && !listedByParent) compare.Differ(what + ": " + kListsParentAlone);
+        if (!listsParent) compare.Differ(what + ": not hung under the parent");
+    }
+    // Objects of hardware that is gone were removed; two objects with the
+    // same identity text may both stay.
+    for (const ObjectId& id : compare.ObjectsOf(BoardClassId)) {
+        const std::optional<std::u16string> identity = compare.Text(id, PropBoardIdentity);
+        bool matches = false;
+        for (U32 number = 1; number <= BoardTable.Count && identity && !matches; ++number)
+            matches = *identity == Widened(BoardTable.Boards[number].IdentityText);
+        if (!matches) compare.Differ("a board object that matches no board");
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> DifferencesFromInventory(const MemoryStore& store, const ObjectId& parent) {
+    std::vector<std::string> differences;
+    Comparison compare(store, differences);
+    ComparePorts(compare);
+    CompareBoards(compare, store, parent);
+    return differences;
+}
