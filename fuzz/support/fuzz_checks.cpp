@@ -10,6 +10,7 @@
 #include "inventory/inventory_tables.h"
 #include "memory_store.h"
 #include "serialkiv/serial_driver.h"
+#include "support/store_mirror.h"
 
 namespace fuzzing {
 namespace {
@@ -84,6 +85,12 @@ void HeldResources::Check(const char* after) const {
 void RequireBalanced(const memstore::MemoryStore& store, const char* after) {
     const std::vector<std::string> unbalanced = store.UnbalancedReferences();
     Require(unbalanced.empty(), std::string(after) + ": " + (unbalanced.empty() ? "" : unbalanced.front()));
+}
+
+void RequireMirrored(const memstore::MemoryStore& store, const ObjectId& parent, const char* after) {
+    const std::vector<std::string> differences = DifferencesFromInventory(store, parent);
+    Require(differences.empty(), std::string(after) + ": the store differs from the inventory: " +
+                                     (differences.empty() ? "" : differences.front()));
 }
 
 void CheckInventory() {

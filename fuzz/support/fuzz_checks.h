@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cwzutils_testing.h"
+#include "serialkiv/abi_types.h"
 
 namespace memstore {
 class MemoryStore;
@@ -37,8 +38,14 @@ private:
     unsigned libraries_ = 0;
 };
 
+// The class of the host's object that boards are hung under.
+inline constexpr ObjectId kParentClass = {0x0D15EA5E, 0x0F22, 0x0001, {0x80, 0, 0, 0, 0, 0, 0, 0x01}};
+
 // Every reference that the store handed out has been given back, none twice.
 void RequireBalanced(const memstore::MemoryStore& store, const char* after);
+
+// The store mirrors the inventory as a successful detection leaves it.
+void RequireMirrored(const memstore::MemoryStore& store, const ObjectId& parent, const char* after);
 
 // The inventory's own rules, whatever the driver answered: texts end inside
 // their fields, ports are named after their entries, at most 255 boards with

@@ -37,6 +37,7 @@ bool HandsOutInterface(StoreMethod method) {
 enum class FuzzStore::Odd : int { FailInstead, FailAfter, PositiveAfter, EmptyOutAfter, CountAboveAfter, RepeatInstead, Count };
 
 HRESULT FuzzStore::Intercept(StoreCall& call, const Work& work) {
+    if (ownCall_) return work();
     if (IsWalk(call) && ++walkLengths_[call.self] > kWalkBound) {
         allPlain_ = false;
         return status::False;
@@ -66,7 +67,9 @@ HRESULT FuzzStore::Answer(Odd odd, StoreCall& call, const Work& work) {
     const HRESULT result = work();
     if (Failed(result)) return result;
     switch (odd) {
-    case Odd::FailAfter: return PickFailure();
+    case Odd::FailAfter:
+        if (call.method == StoreMethod::CreateInstance) Uncreate(call);
+        return PickFailure();
     case Odd::PositiveAfter: {
         constexpr HRESULT kPositives[] = {status::False, 2, 0x7FFFFFFF};
         return kPositives[data_.ConsumeIntegralInRange<std::size_t>(0, std::size(kPositives) - 1)];
@@ -83,6 +86,7 @@ HRESULT FuzzStore::Answer(Odd odd, StoreCall& call, const Work& work) {
 HRESULT FuzzStore::EmptyOut(StoreCall& call, HRESULT result) {
     if (call.out == nullptr) return result;
     if (HandsOutInterface(call.method)) {
+        if (call.method == StoreMethod::CreateInstance) Uncreate(call);
         auto** slot = static_cast<IcwzUnknown**>(call.out);
         if (*slot != nullptr) (*slot)->Release();
         *slot = nullptr;
@@ -139,6 +143,15 @@ HRESULT FuzzStore::Repeat(StoreCall& call) {
     }
     if (call.count != nullptr) *call.count = 1;
     return status::Ok;
+}
+
+// The answer keeps the object from the module: it must not stay either.
+void FuzzStore::Uncreate(StoreCall& call) {
+    auto* const* created = static_cast<IcwzObject* const*>(call.out);
+    if (created == nullptr || *created == nullptr) return;
+    ownCall_ = true;
+    store_.FastStorage()->RemoveObject(*created);
+    ownCall_ = false;
 }
 
 void FuzzStore::Remember(const StoreCall& call, HRESULT result) {

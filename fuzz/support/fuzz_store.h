@@ -6,15 +6,20 @@
 // the item it delivered last once more. An input that runs out answers as
 // the plain store would.
 //
-// A walk that never ends is a host fault that the module cannot bound: it
-// takes every item that the store delivers. Each walk here ends after
-// kWalkBound calls of Next, whatever the input says.
+// Two host faults that the module cannot make up for are left out. A walk
+// that never ends: the module takes every item that the store delivers, so
+// each walk here ends after kWalkBound calls of Next, whatever the input
+// says. And a creation that makes an object without handing it to the
+// module, by failing after the work or by succeeding with no pointer: the
+// module cannot know that the object stays, so such an object is taken
+// out of the store again.
 #pragma once
 
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <map>
 
+#include "memory_store.h"
 #include "store_hooks.h"
 
 namespace fuzzing {
@@ -23,7 +28,7 @@ class FuzzStore final : public memstore::StoreHooks {
 public:
     static constexpr unsigned kWalkBound = 2048;
 
-    explicit FuzzStore(FuzzedDataProvider& data) : data_(data) {}
+    FuzzStore(FuzzedDataProvider& data, memstore::MemoryStore& store) : data_(data), store_(store) {}
 
     HRESULT Intercept(memstore::StoreCall& call, const Work& work) override;
     void Noted(const memstore::StoreCall&) override {}
@@ -45,7 +50,11 @@ private:
     void Remember(const memstore::StoreCall& call, HRESULT result);
     HRESULT PickFailure();
 
+    void Uncreate(memstore::StoreCall& call);
+
     FuzzedDataProvider& data_;
+    memstore::MemoryStore& store_;
+    bool ownCall_ = false;
     std::map<const IcwzUnknown*, unsigned> walkLengths_;
     std::map<const IcwzUnknown*, LastItem> lastItems_;
     unsigned plainRun_ = 0;

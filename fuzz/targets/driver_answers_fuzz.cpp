@@ -1,28 +1,20 @@
 // Detection under any answers of the serial driver: two detections in a
-// row, the second over what the first left in the inventory.
+// row into one store, the second over what the first left in the inventory
+// and the store.
 #include <cstring>
 
-#include "driver/driver_channel.h"
-#include "inventory/board_display_names.h"
 #include "inventory/inventory_tables.h"
-#include "inventory/port_enumeration.h"
+#include "memory_store.h"
+#include "serialkiv/serialkiv.h"
 #include "support/fuzz_checks.h"
 #include "support/fuzz_driver.h"
+#include "support/store_mirror.h"
 
 namespace {
 
 using fuzzing::DriverExchange;
 using fuzzing::Require;
 using fuzzing::Violated;
-
-HRESULT Detect() {
-    DriverChannel channel;
-    if (const HRESULT opened = OpenDriverChannel(channel); opened != status::Ok) return opened;
-    const DriverChannelCloser closer(channel);
-    const HRESULT enumerated = EnumeratePorts(channel);
-    if (enumerated == status::Ok) BuildBoardDisplayNames();
-    return enumerated;
-}
 
 bool PortListAccepted(const DriverExchange& list) {
     return list.succeeded && list.wroteLength && list.reportedLength == kPresenceMapSize;
@@ -67,13 +59,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     FuzzedDataProvider data(bytes, size);
     std::memset(PortTable, 0, sizeof PortTable);
     std::memset(&BoardTable, 0, sizeof BoardTable);
+    memstore::MemoryStore store;
+    const ObjectId parent = store.AddObject(fuzzing::kParentClass);
     for (int round = 0; round < 2; ++round) {
         const fuzzing::HeldResources held;
         const fuzzing::FuzzDriver driver(data);
-        const HRESULT result = Detect();
+        std::uint8_t changed = 0xAA;
+        const HRESULT result = SerialKiv_DetectBoards(store.Storage(), store.Object(parent), &changed);
         held.Check("detection");
+        fuzzing::RequireBalanced(store, "detection");
+        Require(changed <= 1, "BoardsChanged is neither 0 nor 1");
         fuzzing::CheckInventory();
         CheckAgainstAnswers(result, driver.Exchanges());
+        if (result == status::Ok) fuzzing::RequireMirrored(store, parent, "detection");
     }
     return 0;
 }
