@@ -1,6 +1,8 @@
-// Two host threads applying changes through one expert at once: each call
-// opens its own driver channel, so neither disturbs the other.
+// Several host threads applying changes through one expert at once: each
+// call opens its own driver channel, so none disturbs another.
 #include <atomic>
+#include <iterator>
+#include <map>
 #include <thread>
 
 #include "expert/apply_fixture.h"
@@ -24,8 +26,8 @@ struct ThreadPort {
     int succeeded = 0;
 };
 
-TEST_F(ApplyPortChangesTest, TwoThreadsApplyAtOnceEachOnItsOwnChannel) {
-    ThreadPort ports[] = {ThreadPort(u"COM1", 16), ThreadPort(u"COM2", 8)};
+TEST_F(ApplyPortChangesTest, SeveralThreadsApplyAtOnceEachOnItsOwnChannel) {
+    ThreadPort ports[] = {ThreadPort(u"COM1", 16), ThreadPort(u"COM2", 8), ThreadPort(u"COM3", 4)};
     std::atomic<bool> go{false};
     std::vector<std::thread> threads;
     for (ThreadPort& port : ports) {
@@ -39,19 +41,16 @@ TEST_F(ApplyPortChangesTest, TwoThreadsApplyAtOnceEachOnItsOwnChannel) {
     go.store(true);
     for (std::thread& thread : threads) thread.join();
 
-    int sentToCom1 = 0, sentToCom2 = 0;
-    for (const simserial::LoggedRequest& request : simserial::Log()) {
-        const std::string line = DescribeRequest(request);
-        if (line == "[COM1] TxFIFO=16") ++sentToCom1;
-        if (line == "[COM2] TxFIFO=8") ++sentToCom2;
-    }
-    EXPECT_EQ(simserial::Log().size(), 2u * kRounds) << "nothing else reached the driver";
+    std::map<std::string, int> sent;
+    for (const simserial::LoggedRequest& request : simserial::Log()) ++sent[DescribeRequest(request)];
+    EXPECT_EQ(simserial::Log().size(), std::size(ports) * kRounds) << "nothing else reached the driver";
     for (ThreadPort& port : ports) {
         EXPECT_EQ(port.succeeded, kRounds);
         EXPECT_THAT(port.store.UnbalancedReferences(), ::testing::IsEmpty());
     }
-    EXPECT_EQ(sentToCom1, kRounds);
-    EXPECT_EQ(sentToCom2, kRounds);
+    EXPECT_EQ(sent["[COM1] TxFIFO=16"], kRounds);
+    EXPECT_EQ(sent["[COM2] TxFIFO=8"], kRounds);
+    EXPECT_EQ(sent["[COM3] TxFIFO=4"], kRounds);
     ExpectNothingLeftBehind();
 }
 
