@@ -55,7 +55,7 @@ void CheckBoard(U32 number) {
 
 }  // namespace
 
-void PrepareFuzzing() {
+void StartRun() {
     static const bool prepared = [] {
         setenv(platform::kPrefixSetting, SK_FUZZ_PREFIX, 0);
         // The driver library carries coverage counters that libFuzzer keeps
@@ -66,6 +66,8 @@ void PrepareFuzzing() {
         return true;
     }();
     (void)prepared;
+    std::memset(PortTable, 0, sizeof PortTable);
+    std::memset(&BoardTable, 0, sizeof BoardTable);
 }
 
 void Violated(const std::string& what) {

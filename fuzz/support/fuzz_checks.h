@@ -14,9 +14,11 @@ class MemoryStore;
 
 namespace fuzzing {
 
-// Points the module at this build's driver folder unless the caller chose
-// one; once per process.
-void PrepareFuzzing();
+// The start of every run: the module pointed at this build's driver folder
+// unless the caller chose one (once per process), and its inventory empty,
+// as after loading, so that every input plays out alike however often it
+// runs.
+void StartRun();
 
 [[noreturn]] void Violated(const std::string& what);
 

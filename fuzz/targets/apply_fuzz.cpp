@@ -3,9 +3,10 @@
 // wide text or none, under fuzzed driver answers and, at times, fuzzed
 // store answers. With the store answering plainly, the requests must be
 // exactly those that the records and the objects' values call for.
-#include <cstring>
+#include <algorithm>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "memory_store.h"
 #include "serialkiv/expert_interfaces.h"
@@ -145,7 +146,7 @@ private:
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
-    fuzzing::PrepareFuzzing();
+    fuzzing::StartRun();
     FuzzedDataProvider data(bytes, size);
     memstore::MemoryStore store;
     std::vector<ObjectId> objects;

@@ -1,7 +1,7 @@
 // Detection under any answers of the serial driver: two detections in a
 // row into one store, the second over what the first left in the inventory
 // and the store.
-#include <cstring>
+#include <string>
 
 #include "inventory/inventory_tables.h"
 #include "memory_store.h"
@@ -55,10 +55,8 @@ void CheckAgainstAnswers(HRESULT result, const std::vector<DriverExchange>& exch
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
-    fuzzing::PrepareFuzzing();
+    fuzzing::StartRun();
     FuzzedDataProvider data(bytes, size);
-    std::memset(PortTable, 0, sizeof PortTable);
-    std::memset(&BoardTable, 0, sizeof BoardTable);
     memstore::MemoryStore store;
     const ObjectId parent = store.AddObject(fuzzing::kParentClass);
     for (int round = 0; round < 2; ++round) {

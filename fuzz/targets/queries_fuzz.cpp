@@ -4,6 +4,7 @@
 // in heap blocks of exactly their size, so that a read or write past them
 // is caught.
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -216,10 +217,8 @@ void Import(FuzzedDataProvider& data) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
-    fuzzing::PrepareFuzzing();
+    fuzzing::StartRun();
     FuzzedDataProvider data(bytes, size);
-    std::memset(PortTable, 0, sizeof PortTable);
-    std::memset(&BoardTable, 0, sizeof BoardTable);
     Detect(data);
 
     // The boards' objects, as publication leaves them, and one object that

@@ -2,7 +2,9 @@
 // empty or holds what earlier detections and the host left there. After
 // the fuzzed detection, a detection with a well-behaved store must bring
 // the store back in line.
-#include <cstring>
+#include <algorithm>
+#include <string>
+#include <vector>
 
 #include "inventory/inventory_tables.h"
 #include "memory_store.h"
@@ -105,10 +107,8 @@ void RequireMirroredButForOneSidedLinks(const memstore::MemoryStore& store, cons
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
-    fuzzing::PrepareFuzzing();
+    fuzzing::StartRun();
     FuzzedDataProvider data(bytes, size);
-    std::memset(PortTable, 0, sizeof PortTable);
-    std::memset(&BoardTable, 0, sizeof BoardTable);
     memstore::MemoryStore store;
     const ObjectId parent = Arrange(store, data);
     const char* rack = data.ConsumeBool() ? kChangedRack : kRack;

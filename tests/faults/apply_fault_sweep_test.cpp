@@ -99,14 +99,7 @@ bool ApplyWithDriverRequestFailing(unsigned n) {
     json rack = Rack();
     rack["driver"]["failRequests"] = {n};
     const HRESULT result = run.Apply(rack);
-    const std::vector<simserial::LoggedRequest> log = simserial::Log();
-    if (log.size() < n) {
-        EXPECT_EQ(result, status::Ok);
-        return false;
-    }
-    EXPECT_EQ(result, status::Fail);
-    EXPECT_EQ(log.size(), n) << "a request after the failed one";
-    return true;
+    return ExpectEndedAtFailedRequest(result, simserial::Log().size(), n);
 }
 
 TEST(ApplyFaultSweep, EveryFailedStoreCallEndsTheCallWithItsStatusAndNothingLeftBehind) {

@@ -30,17 +30,10 @@ TEST(ImportFaultSweep, EveryFailedDriverRequestEndsTheImportWithEFail) {
                 json port = RackPort(3, {{"SerialControllerType", run.uartType}, {"Standard", run.standard}});
                 simserial::LoadRack({{"builtInPorts", {port}}, {"driver", {{"failRequests", {n}}}}});
                 const HRESULT result = import(0, "COM3", 1, 2, 3, 1);
-                const auto log = simserial::Log();
                 const simserial::LoadCounts loads = simserial::Loads();
                 EXPECT_EQ(loads.loads, 1u);
                 EXPECT_EQ(loads.unloads, 1u) << "the driver library stays loaded";
-                if (log.size() < n) {
-                    EXPECT_EQ(result, status::Ok);
-                    return false;
-                }
-                EXPECT_EQ(result, status::Fail);
-                EXPECT_EQ(log.size(), n) << "a request after the failed one";
-                return true;
+                return ExpectEndedAtFailedRequest(result, simserial::Log().size(), n);
             });
         EXPECT_EQ(positions, run.requests);
     }

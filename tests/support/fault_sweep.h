@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
+
+#include "serialkiv/abi_types.h"
 
 // Far beyond any run of the tests' racks and stores.
 inline constexpr unsigned kSweepGivesUpAt = 20000;
@@ -27,4 +30,18 @@ unsigned SweepPositions(const std::string& what, Attempt attempt) {
     std::printf("fault sweep: %s: %u positions, %s\n", what.c_str(), faulted,
                 ::testing::Test::HasFailure() ? "FAILING" : "all passing");
     return faulted;
+}
+
+// For a run whose driver request `n` was to fail, of which `sent` requests
+// reached the driver: a run that never got there succeeded; one that did
+// ends with E_FAIL, sending nothing after the failed request. Whether the
+// run reached `n`.
+inline bool ExpectEndedAtFailedRequest(HRESULT result, std::size_t sent, unsigned n) {
+    if (sent < n) {
+        EXPECT_EQ(result, status::Ok);
+        return false;
+    }
+    EXPECT_EQ(result, status::Fail);
+    EXPECT_EQ(sent, n) << "a request after the failed one";
+    return true;
 }
