@@ -2,13 +2,16 @@
 #include <dlfcn.h>
 
 #include <atomic>
+#include <climits>
 
 #include "dos_paths.h"
 #include "win32.h"
 
 HMODULE LoadLibraryA(const char* path) {
     if (path == nullptr) return nullptr;
-    return dlopen(platform::MapDosPath(path).c_str(), RTLD_NOW | RTLD_LOCAL);
+    char mapped[PATH_MAX];
+    if (!platform::MapDosPath(path, mapped, sizeof mapped)) return nullptr;
+    return dlopen(mapped, RTLD_NOW | RTLD_LOCAL);
 }
 
 FARPROC GetProcAddress(HMODULE module, const char* name) {
