@@ -23,6 +23,8 @@ public:
     // Before every run, not measured: a fresh rack log and, where the case
     // needs it, a fresh store.
     virtual void BeforeEach() = 0;
+    // False when BeforeEach does nothing: timing then does not stop around it.
+    virtual bool PreparesEachRun() const { return true; }
     // The measured operation; its status.
     virtual HRESULT Run() = 0;
     // Export calls that one run makes.

@@ -9,6 +9,7 @@
 //   --check-probe           whether the allocation counting works here
 // Each of them takes --case=CASE to restrict it to one case.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 #include <valgrind/callgrind.h>
 
 #include <cstdio>
@@ -39,7 +40,12 @@ void PrepareDriverPrefix() {
     const fs::path prefix = bin.parent_path() / "bench-prefix";
     const fs::path driver = prefix / "drive_c" / "vy-rt" / "system" / "serial.dll";
     fs::create_directories(driver.parent_path());
-    fs::copy_file(bin / "libserial.so", driver, fs::copy_options::overwrite_existing);
+    // Copied aside and renamed over the old file: other benchmark processes
+    // may have the old one mapped, and overwriting a mapped file in place
+    // pulls the pages from under them.
+    const fs::path copy = driver.string() + "." + std::to_string(getpid());
+    fs::copy_file(bin / "libserial.so", copy, fs::copy_options::overwrite_existing);
+    fs::rename(copy, driver);
     setenv("SERIALKIV_PREFIX", prefix.c_str(), 1);
 }
 
@@ -49,10 +55,13 @@ void Time(benchmark::State& state, BenchCase& benchCase, const HRESULT& setUp) {
         return;
     }
     HRESULT result = status::Ok;
+    const bool prepareEach = benchCase.PreparesEachRun();
     for (auto _ : state) {
-        state.PauseTiming();
-        benchCase.BeforeEach();
-        state.ResumeTiming();
+        if (prepareEach) {
+            state.PauseTiming();
+            benchCase.BeforeEach();
+            state.ResumeTiming();
+        }
         result = benchCase.Run();
         if (result != status::Ok) break;
     }

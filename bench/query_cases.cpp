@@ -26,20 +26,24 @@ public:
     std::string Id() const override { return "query." + exportName_; }
 
     // The queries read the inventory of this detection; cases run one
-    // after another, so no other detection comes between.
+    // after another, so no other detection comes between. The rack is
+    // loaded again afterwards, for a driver log without the detection.
     HRESULT SetUp() override {
         IcwzObject* parent = nullptr;
         store_ = StoreWithParent(parent);
-        simserial::LoadRack(RackDescription(kQueryRack));
+        const std::string rack = RackDescription(kQueryRack).dump();
+        simserial::LoadRackText(rack, Id());
         std::uint8_t changed = 0;
         const HRESULT detected = BenchModule().exports().detectBoards(store_->Storage(), parent, &changed);
         for (const ObjectId& id : store_->ObjectIds()) {
             if (SameObjectId(store_->ClassOf(id), BoardClassId)) boards_.push_back(store_->Object(id));
         }
+        simserial::LoadRackText(rack, Id());
         return detected;
     }
 
     void BeforeEach() override {}
+    bool PreparesEachRun() const override { return false; }
     HRESULT Run() override {
         sweep_(BenchModule().exports(), boards_);
         return status::Ok;
