@@ -2,6 +2,7 @@
 // loaded from its file, the in-memory store and the simulated driver.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,8 @@ public:
 
     virtual memstore::MemoryStore& Store() = 0;
     virtual CallCounts Required() const = 0;
+    // Heap allocations that the module may make itself in one run.
+    virtual std::uint64_t AllowedAllocations() const { return 0; }
     // The recorded store calls of one run, split into the steps of Required().
     virtual std::vector<StoreStep> Steps(const std::vector<memstore::StoreCall>& calls) const;
     // What one run must leave behind besides its calls: each check a

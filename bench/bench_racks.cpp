@@ -22,10 +22,11 @@ nlohmann::json PortAttributes(unsigned portOnBoard) {
     };
 }
 
-nlohmann::json BoardAttributes(unsigned board, const RackShape& shape) {
+nlohmann::json BoardAttributes(unsigned board, const RackShape& shape, const char* boardName) {
+    if (boardName == nullptr) boardName = shape.portsPerBoard == 1 ? "Single RS-232" : "Multiport RS-232";
     return {
         {"UniqueId", 0x51A00000u + board},
-        {"KIV_Name", shape.portsPerBoard == 1 ? "Single RS-232" : "Multiport RS-232"},
+        {"KIV_Name", boardName},
         {"SerialNumber", 0x00C0FFEEu + board},
         {"NumberOfPorts", shape.portsPerBoard},
         {"SlotNumber", board % 16},
@@ -36,7 +37,7 @@ nlohmann::json BoardAttributes(unsigned board, const RackShape& shape) {
 
 }  // namespace
 
-nlohmann::json RackDescription(const RackShape& shape) {
+nlohmann::json RackDescription(const RackShape& shape, const char* boardName) {
     nlohmann::json builtIn = nlohmann::json::array();
     unsigned com = 1;
     for (unsigned i = 0; i < shape.builtInPorts; ++i, ++com) {
@@ -50,7 +51,7 @@ nlohmann::json RackDescription(const RackShape& shape) {
         for (unsigned p = 1; p <= shape.portsPerBoard; ++p, ++com) {
             ports.push_back({{"com", com}, {"attributes", PortAttributes(p)}});
         }
-        boards.push_back({{"attributes", BoardAttributes(board, shape)}, {"ports", ports}});
+        boards.push_back({{"attributes", BoardAttributes(board, shape, boardName)}, {"ports", ports}});
     }
     return {{"builtInPorts", builtIn}, {"boards", boards}};
 }

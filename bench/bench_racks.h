@@ -19,7 +19,8 @@ struct RackShape {
     std::string Description() const;
 };
 
-nlohmann::json RackDescription(const RackShape& shape);
+// Boards named for their size, or all `boardName`.
+nlohmann::json RackDescription(const RackShape& shape, const char* boardName = nullptr);
 
 // "COM" and the number.
 std::string PortName(unsigned com);

@@ -82,6 +82,7 @@ nlohmann::json MeasureFacts(BenchCase& benchCase) {
     facts["host_texts_freed"] = textsAfter.live == textsBefore.live && textsAfter.unknownFrees == textsBefore.unknownFrees;
     facts["module_allocations"] = {{"available", AllocProbe_Available()},
                                    {"calls", allocations.calls},
+                                   {"allowed", benchCase.AllowedAllocations()},
                                    {"bytes", allocations.bytes},
                                    {"loader_calls", allocations.loaderCalls},
                                    {"loader_bytes", allocations.loaderBytes}};

@@ -1,6 +1,8 @@
 // Detections of racks from 8 to 256 ports: the first one, into a store
-// without port or board objects, and the steady one, into the store that a
-// detection of the same rack left.
+// without port or board objects; the steady one, into the store that a
+// detection of the same rack left; and, for the largest racks, one into the
+// store that the same rack left when its boards had another name, so that
+// every board object is replaced.
 #include <cstdint>
 
 #include "bench_case.h"
@@ -18,19 +20,25 @@ public:
     DetectionCase(RackShape rack, StoreStart start) : rack_(rack), start_(start) {}
 
     std::string Id() const override {
-        return std::string("detect.") + (start_ == StoreStart::Empty ? "first." : "steady.") + rack_.Tag();
+        const char* start = start_ == StoreStart::Empty ? "first." : start_ == StoreStart::PreviousDetection ? "steady." : "replaced.";
+        return "detect." + (start + rack_.Tag());
     }
 
     HRESULT SetUp() override {
         rackText_ = RackDescription(rack_).dump();
+        renamedRackText_ = RackDescription(rack_, "Retired RS-232").dump();
         store_ = StoreWithParent(parent_);
-        if (start_ == StoreStart::Empty) return status::Ok;
-        simserial::LoadRackText(rackText_, Id());
-        return Run();
+        switch (start_) {
+        case StoreStart::Empty: return status::Ok;
+        case StoreStart::PreviousDetection: simserial::LoadRackText(rackText_, Id()); return Run();
+        case StoreStart::OtherBoards: return DetectRenamedRack();
+        }
+        return status::Fail;
     }
 
     void BeforeEach() override {
         if (start_ == StoreStart::Empty) store_ = StoreWithParent(parent_);
+        if (start_ == StoreStart::OtherBoards) DetectRenamedRack();
         simserial::LoadRackText(rackText_, Id());
     }
 
@@ -38,12 +46,13 @@ public:
 
     memstore::MemoryStore& Store() override { return *store_; }
     CallCounts Required() const override { return RequiredForDetection(rack_, start_); }
+    std::uint64_t AllowedAllocations() const override { return AllowedDetectionAllocations(rack_, start_); }
     std::vector<StoreStep> Steps(const std::vector<memstore::StoreCall>& calls) const override {
         return DetectionSteps(calls);
     }
 
     std::vector<std::pair<std::string, bool>> Outcome() const override {
-        const bool created = start_ == StoreStart::Empty && rack_.boards != 0;
+        const bool created = start_ != StoreStart::PreviousDetection && rack_.boards != 0;
         ObjectId parentId{};
         parent_->GetID(&parentId);
         return {
@@ -56,9 +65,17 @@ public:
     }
 
 private:
+    // A fresh store with the objects of the rack whose boards had another name.
+    HRESULT DetectRenamedRack() {
+        store_ = StoreWithParent(parent_);
+        simserial::LoadRackText(renamedRackText_, Id());
+        return Run();
+    }
+
     RackShape rack_;
     StoreStart start_;
     std::string rackText_;
+    std::string renamedRackText_;
     std::unique_ptr<memstore::MemoryStore> store_;
     IcwzObject* parent_ = nullptr;
     std::uint8_t boardsChanged_ = 0;
@@ -74,7 +91,8 @@ std::vector<std::unique_ptr<BenchCase>> DetectionCases() {
     };
     std::vector<std::unique_ptr<BenchCase>> cases;
     for (const RackShape& rack : racks) {
-        for (StoreStart start : {StoreStart::Empty, StoreStart::PreviousDetection}) {
+        for (StoreStart start : {StoreStart::Empty, StoreStart::PreviousDetection, StoreStart::OtherBoards}) {
+            if (start == StoreStart::OtherBoards && rack.Ports() < 256) continue;
             cases.push_back(std::make_unique<DetectionCase>(rack, start));
         }
     }

@@ -49,9 +49,15 @@ void PrepareDriverPrefix() {
     setenv("SERIALKIV_PREFIX", prefix.c_str(), 1);
 }
 
+// Set when a case could not be timed: the program then ends with status 1.
+bool someCaseFailed = false;
+
 void Time(benchmark::State& state, BenchCase& benchCase, const HRESULT& setUp) {
     if (setUp != status::Ok) {
-        state.SkipWithError(("set-up fails with status " + std::to_string(static_cast<unsigned>(setUp))).c_str());
+        char text[64];
+        std::snprintf(text, sizeof text, "set-up fails with 0x%08X", static_cast<unsigned>(setUp));
+        state.SkipWithError(text);
+        someCaseFailed = true;
         return;
     }
     HRESULT result = status::Ok;
@@ -69,6 +75,7 @@ void Time(benchmark::State& state, BenchCase& benchCase, const HRESULT& setUp) {
         char text[64];
         std::snprintf(text, sizeof text, "returns 0x%08X", static_cast<unsigned>(result));
         state.SkipWithError(text);
+        someCaseFailed = true;
         return;
     }
     state.counters["calls_per_run"] = benchCase.CallsPerRun();
@@ -87,7 +94,7 @@ int TimeCases(std::vector<std::unique_ptr<BenchCase>>& cases, int argc, char** a
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return someCaseFailed ? 1 : 0;
 }
 
 // A first run outside the collection, so that the collected one finds the

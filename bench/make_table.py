@@ -86,8 +86,11 @@ class Case:
         for outcome in f["outcome"]:
             if not outcome["holds"]:
                 self.problems.append(f"outcome: not so: {outcome['check']}")
-        if not f["module_allocations"]["available"]:
+        allocations = f["module_allocations"]
+        if not allocations["available"]:
             self.problems.append("module allocations not counted in this build")
+        elif allocations["calls"] > allocations["allowed"]:
+            self.problems.append(f"{allocations['calls']} module allocations, {allocations['allowed']} allowed")
 
     def driver_cell(self):
         d = self.facts["driver"]
@@ -99,7 +102,11 @@ class Case:
 
     def allocation_cells(self):
         a = self.facts["module_allocations"]
-        own = "0" if a["calls"] == 0 else f"{a['calls']} ({count(a['bytes'])} B)"
+        own = f"{a['calls']} / {a['allowed']}"
+        if a["calls"] > a["allowed"]:
+            own = f"**{own}**"
+        if a["calls"] != 0:
+            own += f" ({count(a['bytes'])} B)"
         return own, count(a["loader_calls"])
 
     def time_cell(self, per_call=False):
@@ -124,13 +131,14 @@ def rack_and_start(case_id):
     _, start, tag = case_id.split(".", 2)
     ports, boards = tag[:-1].split("p")
     rack = f"{ports} ports, {boards} boards"
-    return rack, "empty" if start == "first" else "previous detection's objects"
+    return rack, {"first": "empty", "steady": "this rack's objects",
+                  "replaced": "objects of boards since renamed"}[start]
 
 
 def detection_tables(cases):
     rows = [
         "| rack | store holds | time per detection | driver requests made / required | store calls made / required"
-        " | module allocations | loader allocations | instructions: module code | module's runtime calls"
+        " | module allocations made / allowed | loader allocations | instructions: module code | module's runtime calls"
         " | driver loading | store | driver | module share |",
         "|" + "---|" * 13,
     ]
@@ -154,7 +162,8 @@ def detection_tables(cases):
 def operation_table(cases):
     rows = [
         "| operation | export calls per run | time per call | driver requests made / required"
-        " | store calls made / required | module allocations per run | loader allocations per run | instructions per call:"
+        " | store calls made / required | module allocations per run, made / allowed | loader allocations per run"
+        " | instructions per call:"
         " module code | module's runtime calls | driver loading | store | driver | module share |",
         "|" + "---|" * 13,
     ]
@@ -171,9 +180,17 @@ def operation_table(cases):
     return rows
 
 
+def timing_note(times):
+    context = times.get("context", {})
+    repetitions = next((b.get("repetitions") for b in times.get("benchmarks", []) if b.get("repetitions")), 1)
+    return (f"Times are medians of {repetitions} repetitions on this machine ({context.get('num_cpus', '?')} CPUs"
+            f" at {context.get('mhz_per_cpu', '?')} MHz); the other columns are counts, the same on any machine with this compiler and C library.")
+
+
 def main(results):
     facts = load(os.path.join(results, "facts.json"), [])
-    times = median_times(load(os.path.join(results, "times.json"), {}))
+    raw_times = load(os.path.join(results, "times.json"), {})
+    times = median_times(raw_times)
     cases = [Case(f, times, load(os.path.join(results, f"instructions.{f['id']}.json"))) for f in facts]
     detections = [c for c in cases if c.id.startswith("detect.")]
     others = [c for c in cases if not c.id.startswith("detect.")]
@@ -186,6 +203,8 @@ def main(results):
     print("\n".join(operation_table(others)))
     problems = [(c.id, p) for c in cases for p in c.problems]
     waiting = [c.id for c in cases if c.waiting]
+    print()
+    print(timing_note(raw_times))
     print()
     if problems:
         print("Departures from what is required:\n")

@@ -21,14 +21,23 @@ DriverCallCounts DetectionRequests(const RackShape& rack) {
 // Board objects are matched by identity text: one query and one walk over
 // the board objects, whose end takes one more Next; each object's identity
 // text is read, and a matched object's identifier. Every object that a
-// previous detection of the same rack left matches, so none is unlinked or
-// removed.
-StoreCallCounts Reconciliation(std::uint64_t boardObjects) {
+// previous detection of the same rack left matches; with other board names
+// none does, and each is cut loose and removed: it hangs under the parent
+// alone and has no children, so its parents are counted and fetched (two
+// GetReferenceArray), it leaves the parent's RefChildren, its RefParents is
+// emptied, its children are counted (none) and its RefChildren emptied.
+StoreCallCounts Reconciliation(std::uint64_t boardObjects, bool match) {
     StoreCallCounts calls{{StoreMethod::CreateObjectQuery, 1}, {StoreMethod::EnumObjects, 1},
                           {StoreMethod::NextObject, boardObjects + 1}};
-    if (boardObjects != 0) {
-        calls[StoreMethod::GetString] = boardObjects;
+    if (boardObjects == 0) return calls;
+    calls[StoreMethod::GetString] = boardObjects;
+    if (match) {
         calls[StoreMethod::GetID] = boardObjects;
+    } else {
+        calls[StoreMethod::GetReferenceArray] = 3 * boardObjects;
+        calls[StoreMethod::RemoveFromReferenceArray] = boardObjects;
+        calls[StoreMethod::SetReferenceArray] = 2 * boardObjects;
+        calls[StoreMethod::RemoveObject] = boardObjects;
     }
     return calls;
 }
@@ -84,18 +93,26 @@ StoreCallCounts BoardPublication(std::uint64_t boards, bool objectsExist) {
 }  // namespace
 
 CallCounts RequiredForDetection(const RackShape& rack, StoreStart start) {
-    const bool previous = start == StoreStart::PreviousDetection;
-    const std::uint64_t boardObjects = previous ? rack.boards : 0;
-    const std::uint64_t portObjects = previous ? rack.Ports() : 0;
+    const bool empty = start == StoreStart::Empty;
+    const bool same = start == StoreStart::PreviousDetection;
+    const std::uint64_t boardObjects = empty ? 0 : rack.boards;
+    const std::uint64_t portObjects = empty ? 0 : rack.Ports();
     return CallCounts{
         {
             {kFastStorageStep, {{StoreMethod::QueryInterface, 1}}},
-            {kReconciliationStep, Reconciliation(boardObjects)},
+            {kReconciliationStep, Reconciliation(boardObjects, same)},
             {kPortPublicationStep, PortPublication(rack.Ports(), portObjects)},
-            {kBoardPublicationStep, BoardPublication(rack.boards, previous)},
+            {kBoardPublicationStep, BoardPublication(rack.boards, same)},
         },
         DetectionRequests(rack),
     };
+}
+
+// Cutting a stale object loose collects its one parent: a temporary array
+// of one entry, and one entry appended to an empty list. Its children are
+// none (nothing to collect), and new objects have no parents to collect.
+std::uint64_t AllowedDetectionAllocations(const RackShape& rack, StoreStart start) {
+    return start == StoreStart::OtherBoards ? 2ull * rack.boards : 0;
 }
 
 // Per record: the type test and the port's name; per mapped property its

@@ -10,6 +10,7 @@
 enum class StoreStart {
     Empty,               // no port or board objects
     PreviousDetection,   // the objects that a detection of the same rack left
+    OtherBoards,         // the objects of the same rack with boards of another name
 };
 
 // The steps of a detection, in their order; the measured calls are split
@@ -20,6 +21,10 @@ inline constexpr const char* kPortPublicationStep = "port publication";
 inline constexpr const char* kBoardPublicationStep = "board publication";
 
 CallCounts RequiredForDetection(const RackShape& rack, StoreStart start);
+
+// The heap allocations that a detection may make itself: only the
+// collections of reference arrays when objects are cut loose or moved.
+std::uint64_t AllowedDetectionAllocations(const RackShape& rack, StoreStart start);
 
 // `records` change records, each naming a port object with `mapped` of the
 // four properties that reach the driver (and any number of others).

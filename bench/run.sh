@@ -10,7 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-repetitions=5
+repetitions=3
 min_time=0.5
 if [ "${1:-}" = "--quick" ]; then
   repetitions=1
@@ -28,10 +28,11 @@ mkdir -p "$results"
 
 "$bench" --check-probe
 
-echo "timing (about a minute) ..." >&2
+echo "timing (two or three minutes) ..." >&2
 "$bench" --benchmark_repetitions="$repetitions" --benchmark_min_time="$min_time" \
   --benchmark_report_aggregates_only=true \
-  --benchmark_out="$results/times.json" --benchmark_out_format=json >"$results/times.txt" 2>&1
+  --benchmark_out="$results/times.json" --benchmark_out_format=json >"$results/times.txt" 2>&1 ||
+  echo "some cases could not be timed (see $results/times.txt)" >&2
 
 "$bench" --facts >"$results/facts.json"
 
