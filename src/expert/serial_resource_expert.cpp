@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <new>
 
+#include "expert/apply_port_changes.h"
 #include "store/identifiers.h"
 
 HRESULT SK_STDCALL cSerialResourceExpert::QueryInterface(const ObjectId* iid, void** out) {
@@ -47,9 +48,11 @@ HRESULT SK_STDCALL cSerialResourceExpert::Slot9(U32 a1, U32) { return Slot8(a1, 
 HRESULT SK_STDCALL cSerialResourceExpert::Slot10(U32, U32, U32, U32) { return status::Ok; }
 HRESULT SK_STDCALL cSerialResourceExpert::Slot11(U32, U32, U32, U32, U32, U32, U32, U32) { return status::Ok; }
 
-// Not wired to its work yet: changes are refused.
-HRESULT SK_STDCALL cSerialResourceExpert::ApplyPortChanges(U32, U32, U32, U32, U32, const ChangeRecord*) {
-    return status::Fail;
+// Arguments 2 and 4 are the host's and not looked at; 1 and 3 must be 0.
+HRESULT SK_STDCALL cSerialResourceExpert::ApplyPortChanges(U32 a1, U32, U32 a3, U32, U32 recordCount,
+                                                           const ChangeRecord* records) {
+    if (a1 != 0 || a3 != 0) return status::Fail;
+    return ApplyChangedPortSettings(recordCount, records);
 }
 
 void* SK_STDCALL cSerialResourceExpert::Destroy(U32 flags) {

@@ -1,4 +1,57 @@
+// The host's call for a full detection: the inventory rebuilt from the
+// driver, then mirrored into the store in three steps.
+#include "driver/driver_channel.h"
+#include "inventory/board_display_names.h"
+#include "inventory/port_enumeration.h"
+#include "publish/found_flags.h"
+#include "publish/publish_board_objects.h"
+#include "publish/publish_port_objects.h"
+#include "publish/reconcile_board_objects.h"
 #include "serialkiv/serialkiv.h"
+#include "store/status_barrier.h"
+#include "store/store_calls.h"
 
-// Detection is not wired to its work yet.
-extern "C" HRESULT SK_STDCALL SerialKiv_DetectBoards(IcwzStorage*, IcwzObject*, std::uint8_t*) { return status::Fail; }
+namespace {
+
+// The storage's fast view. A failed query gives its status; a query that
+// succeeds without handing out the view gives E_NOINTERFACE.
+HRESULT QueryFastStorage(const StorageRef& storage, FastStorageRef& fastStorage) {
+    const HRESULT queried =
+        storage->QueryInterface(&IID_IcwzFastStorage, reinterpret_cast<void**>(fastStorage.OutSlot()));
+    if (Failed(queried)) return queried;
+    return fastStorage ? status::Ok : status::NoInterface;
+}
+
+// Runs with the channel open; whatever it holds goes back before the
+// channel closes: the fast storage, then the storage.
+HRESULT PublishInventory(IcwzStorage* storage, IcwzObject* parent, std::uint8_t& boardsChanged) {
+    const StorageRef ownStorage(storage);
+    FastStorageRef fastStorage;
+    if (const HRESULT hr = QueryFastStorage(ownStorage, fastStorage); hr != status::Ok) return hr;
+
+    FoundFlags found{};
+    if (const HRESULT hr = ReconcileBoardObjects(ownStorage, fastStorage, boardsChanged, found); hr != status::Ok) {
+        return hr;
+    }
+    if (const HRESULT hr = PublishPortObjects(ownStorage, fastStorage); hr != status::Ok) return hr;
+    return PublishBoardObjects(ownStorage, fastStorage, parent, found, boardsChanged);
+}
+
+HRESULT DetectBoards(IcwzStorage* storage, IcwzObject* parent, std::uint8_t* boardsChanged) {
+    if (boardsChanged != nullptr) *boardsChanged = 0;
+    if (storage == nullptr || parent == nullptr || boardsChanged == nullptr) return status::InvalidArg;
+
+    DriverChannel channel;
+    if (const HRESULT hr = OpenDriverChannel(channel); hr != status::Ok) return hr;
+    const DriverChannelCloser closer(channel);
+    if (const HRESULT hr = EnumeratePorts(channel); hr != status::Ok) return hr;
+    BuildBoardDisplayNames();
+    return PublishInventory(storage, parent, *boardsChanged);
+}
+
+}  // namespace
+
+extern "C" HRESULT SK_STDCALL SerialKiv_DetectBoards(IcwzStorage* storage, IcwzObject* parent,
+                                                     std::uint8_t* boardsChanged) {
+    return StatusOfBody([&] { return DetectBoards(storage, parent, boardsChanged); });
+}

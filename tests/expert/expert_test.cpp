@@ -87,6 +87,8 @@ TEST_F(ExpertFromModule, EverySlotHasItsWidthAndResult) {
         {11, {self, 1, 2, 3, 4, 5, 6, 7, 8}, 0},
         // Argument 1 not 0: refused before anything is looked at.
         {12, {self, 1, 0, 0, 0, 0, 0}, static_cast<std::uint32_t>(status::Fail)},
+        // No records: nothing processed.
+        {12, {self, 0, 0, 0, 0, 0, 0}, static_cast<std::uint32_t>(status::False)},
     };
     for (const Case& c : cases) {
         const probe::StackCall call = probe::CallThroughStack(probe::MethodSlot(expert, c.slot), c.words);

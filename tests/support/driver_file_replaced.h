@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 
 #include "serialkiv/serial_driver.h"
 #include "support/prefix_file.h"

@@ -1,0 +1,75 @@
+#include "expert/apply_port_changes.h"
+
+#include "driver/driver_channel.h"
+#include "expert/port_resource_name.h"
+#include "store/host_text.h"
+#include "store/status_barrier.h"
+#include "store/store_calls.h"
+
+namespace {
+
+struct DriverMapping {
+    PropertyId property;
+    const char* attribute;
+};
+
+// The port properties that reach the driver; changes of any other property
+// are not sent.
+constexpr DriverMapping kDriverMappings[] = {
+    {PropTransceiverMode, "TransceiverMode"},
+    {PropForceFifoEnable, "ForceFifoEnable"},
+    {PropRxFifo, "RxFIFO"},
+    {PropTxFifo, "TxFIFO"},
+};
+
+const char* DriverAttributeOf(PropertyId property) {
+    for (const DriverMapping& mapping : kDriverMappings) {
+        if (mapping.property == property) return mapping.attribute;
+    }
+    return nullptr;
+}
+
+// One record whose object is a port. `portName` belongs to the whole call,
+// so that a name still held when the call ends is freed only after the
+// object's reference has been given back.
+HRESULT ApplyPortRecord(const ObjectRef& port, const ChangeRecord& record, HostText& portName) {
+    portName = HostText(CheckedGetString(port, PropPortName));
+    DriverChannel channel;
+    if (Failed(OpenDriverChannel(channel))) return status::Fail;
+    DriverChannelCloser closer(channel);
+
+    const std::optional<ResourceName> resource = ResourceNameOf(portName.Get());
+    portName.Free();
+    if (!resource) return status::InvalidArg;
+
+    if (record.propertyCount != 0 && record.properties == nullptr) return status::Pointer;
+    for (U32 i = 0; i < record.propertyCount; ++i) {
+        const PropertyId property = record.properties[i];
+        const char* attribute = DriverAttributeOf(property);
+        if (attribute == nullptr) continue;
+        // The value that the object holds now, not one that the host carries along.
+        const U32 value = CheckedGetU32(port, property);
+        if (SetDriverU32(channel, resource->text, attribute, value) == 0) return status::Fail;
+    }
+    return status::Ok;
+}
+
+}  // namespace
+
+HRESULT ApplyChangedPortSettings(U32 recordCount, const ChangeRecord* records) noexcept {
+    HostText portName;
+    return StatusOfBody([&]() -> HRESULT {
+        HRESULT result = status::False;
+        for (U32 i = 0; i < recordCount; ++i) {
+            if (records == nullptr || records[i].object == nullptr) return status::Pointer;
+            const ChangeRecord& record = records[i];
+            const ObjectRef object(record.object);
+            // The host's answer 1 means "not of the class"; every other value is a port.
+            if (CheckedIsType(object, PortClassId) == 1) continue;
+            result = status::Ok;
+            const HRESULT applied = ApplyPortRecord(object, record, portName);
+            if (applied != status::Ok) return applied;
+        }
+        return result;
+    });
+}

@@ -1,0 +1,58 @@
+#include "expert/port_resource_name.h"
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#if !defined(_WIN32)
+#include <cuchar>
+#include <cwchar>
+#endif
+
+namespace {
+
+constexpr std::size_t kLongestName = kResourceNameSize - 1;
+
+// Room for the conversion of the longest accepted name and its terminator,
+// whatever the locale: no character takes more than MB_LEN_MAX bytes.
+constexpr std::size_t kConversionSize = (kLongestName + 1) * MB_LEN_MAX;
+using ConversionBuffer = char[kConversionSize];
+
+bool LongerThanAccepted(const WideChar* name) {
+    for (std::size_t length = 0; length <= kLongestName; ++length) {
+        if (name[length] == 0) return false;
+    }
+    return true;
+}
+
+#if defined(_WIN32)
+bool Convert(const WideChar* name, ConversionBuffer& converted) {
+    return std::wcstombs(converted, name, kConversionSize) != static_cast<std::size_t>(-1);
+}
+#else
+// Wide text is 16-bit here while wchar_t is not: the name goes unit by unit
+// through c16rtomb, its terminator included, which also ends a shift state.
+bool Convert(const WideChar* name, ConversionBuffer& converted) {
+    std::mbstate_t state{};
+    std::size_t used = 0;
+    for (const WideChar* unit = name;; ++unit) {
+        const std::size_t written = std::c16rtomb(converted + used, *unit, &state);
+        if (written == static_cast<std::size_t>(-1)) return false;
+        used += written;
+        if (*unit == 0) return true;
+    }
+}
+#endif
+
+}  // namespace
+
+std::optional<ResourceName> ResourceNameOf(const WideChar* portName) {
+    if (portName == nullptr || LongerThanAccepted(portName)) return std::nullopt;
+    ResourceName resource;
+    ConversionBuffer converted = {};
+    if (!Convert(portName, converted)) return resource;
+    const std::size_t length = strnlen(converted, kConversionSize);
+    if (length > kLongestName) return std::nullopt;
+    std::memcpy(resource.text, converted, length + 1);
+    return resource;
+}
