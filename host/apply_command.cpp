@@ -126,7 +126,8 @@ int RunApply(const ParsedCommandLine& line) {
 
     const std::vector<TraceEntry> requests = DriverRequestEntries();
     report.data["driverRequests"] = EntryJson(requests);
-    report.text += "ApplyPortChanges with 1 change record of " + std::to_string(listed.size()) + " properties\n";
+    report.text += "ApplyPortChanges with 1 change record listing " + std::to_string(listed.size()) +
+                   (listed.size() == 1 ? " property\n" : " properties\n");
     report.text += "Driver requests:\n" + (requests.empty() ? std::string("  (none)\n") : EntryLines(requests));
     Finish(report, session, "ApplyPortChanges", status);
     return 0;

@@ -53,8 +53,9 @@ void TraceRecorder::Record(const StoreCall& call, const std::string& outcome, nl
     const std::string arguments = Arguments(call);
     if (!arguments.empty()) entry.json["arguments"] = arguments;
     entry.json.update(outcomeJson);
-    entry.text = "store  " + std::string(memstore::MethodName(call.method)) + " " + entry.json["target"].get<std::string>() +
-                 (arguments.empty() ? "" : " " + arguments) + " " + outcome;
+    entry.text = "store  " + std::string(memstore::MethodName(call.method)) + " " + entry.json["target"].get<std::string>();
+    if (call.property != 0) entry.text += " " + PropertyName(call.property);
+    entry.text += (arguments.empty() ? "" : " " + arguments) + " " + outcome;
     entries_.push_back({before, std::move(entry)});
 }
 
@@ -145,6 +146,6 @@ std::string TraceRecorder::InterfaceText(const IcwzUnknown* made) {
 std::string TraceRecorder::Name(const IcwzUnknown* made, const std::string& kind) {
     if (made == nullptr) return "null";
     std::string& label = labels_[made];
-    if (label.empty()) label = kind + " " + std::to_string(++madeCount_);
+    if (label.empty()) label = kind + " " + std::to_string(++madeCounts_[kind]);
     return label;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -50,5 +51,5 @@ private:
     std::vector<StoreEntry> entries_;
     std::unordered_map<const IcwzUnknown*, std::string> labels_;  // storage views, queries, walks
     std::unordered_map<const IcwzUnknown*, ObjectId> objects_;  // object interfaces seen so far
-    unsigned madeCount_ = 0;
+    std::map<std::string, unsigned> madeCounts_;  // queries and walks made so far, by kind
 };
