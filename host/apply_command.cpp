@@ -3,7 +3,6 @@
 #include <optional>
 
 #include "commands.h"
-#include "driver_requests.h"
 #include "host_error.h"
 #include "host_session.h"
 #include "object_id_text.h"
@@ -124,11 +123,9 @@ int RunApply(const ParsedCommandLine& line) {
     const ChangeRecord record{store.Object(*port), static_cast<U32>(listed.size()), listed.data()};
     const HRESULT status = expert->ApplyPortChanges(0, 0, 0, 0, 1, &record);
 
-    const std::vector<TraceEntry> requests = DriverRequestEntries();
-    report.data["driverRequests"] = EntryJson(requests);
     report.text += "ApplyPortChanges with 1 change record listing " + std::to_string(listed.size()) +
                    (listed.size() == 1 ? " property\n" : " properties\n");
-    report.text += "Driver requests:\n" + (requests.empty() ? std::string("  (none)\n") : EntryLines(requests));
+    AddDriverRequests(report);
     Finish(report, session, "ApplyPortChanges", status);
     return 0;
 }

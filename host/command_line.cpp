@@ -119,7 +119,7 @@ ParsedCommandLine ParseCommandLine(const CommandSpec& command, const std::vector
 std::string CommandHelp(const CommandSpec& command) {
     std::string text = std::string("Usage: ") + kProgram + " " + command.name;
     if (*command.arguments != '\0') text += std::string(" ") + command.arguments;
-    text += " [OPTION]...\n\n" + std::string(command.description) + "\nOptions:\n";
+    text += " [OPTION]...\n\n" + command.description + "\nOptions:\n";
     std::vector<std::pair<std::string, std::string>> rows;
     for (const OptionSpec& option : command.options) {
         std::string spelled = option.shortName != 0 ? std::string("-") + option.shortName + ", " : "    ";

@@ -21,7 +21,7 @@ struct CommandSpec {
     const char* name;
     const char* arguments;    // the positional arguments, as the usage line shows them
     const char* summary;      // one line for the overview
-    const char* description;  // the body of the command's --help
+    std::string description;  // the body of the command's --help
     std::vector<OptionSpec> options;
     std::size_t fewestArguments;
     std::size_t mostArguments;  // kAnyNumber for no limit

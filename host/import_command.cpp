@@ -1,7 +1,6 @@
 // import: a port's advanced settings, chosen as small indexes, translated
 // by the module and written into the driver.
 #include "commands.h"
-#include "driver_requests.h"
 #include "host_session.h"
 #include "report.h"
 
@@ -34,11 +33,9 @@ int RunImport(const ParsedCommandLine& line) {
     report.data["arguments"] = {{"forceFifo", forceFifo}, {"txIndex", txIndex}, {"rxIndex", rxIndex}, {"modeIndex", modeIndex}};
     const HRESULT status = session.Module().importAdvancedSettings(0, port.c_str(), forceFifo, txIndex, rxIndex, modeIndex);
 
-    const std::vector<TraceEntry> requests = DriverRequestEntries();
-    report.data["driverRequests"] = EntryJson(requests);
     report.text = "SerialKiv_ImportAdvancedSettings(" + port + ", forceFifo " + std::to_string(forceFifo) + ", tx " +
                   std::to_string(txIndex) + ", rx " + std::to_string(rxIndex) + ", mode " + std::to_string(modeIndex) + ")\n";
-    report.text += "Driver requests:\n" + (requests.empty() ? std::string("  (none)\n") : EntryLines(requests));
+    AddDriverRequests(report);
     Finish(report, session, "SerialKiv_ImportAdvancedSettings", status);
     return 0;
 }

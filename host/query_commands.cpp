@@ -142,40 +142,36 @@ std::string Described(const char* what) { return std::string(what) + "\n" + kDet
 }  // namespace
 
 Command FindBoardCommand() {
-    static const std::string description =
-        Described("Asks SerialKiv_PortFindBoard which board object carries PORT (COM3, say) and of which\n"
-                  "class it is. A built-in port has no board: the module answers a failing status.\n");
     return {{"find-board", "RACK.json PORT", "the board object that carries a port (SerialKiv_PortFindBoard)",
-             description.c_str(), QueryOptions(), 2, 2},
+             Described("Asks SerialKiv_PortFindBoard which board object carries PORT (COM3, say) and of which\n"
+                       "class it is. A built-in port has no board: the module answers a failing status.\n"),
+             QueryOptions(), 2, 2},
             RunFindBoard};
 }
 
 Command PortInfoCommand() {
-    static const std::string description =
-        Described("Asks SerialKiv_PortGetInfo for PORT's maximum baud rate and label. The module writes\n"
-                  "the label only when it fits the buffer; the output says whether it did.\n");
     std::vector<OptionSpec> options = QueryOptions();
     options.insert(options.begin(), kLabelSizeOption);
     return {{"port-info", "RACK.json PORT", "a port's maximum baud rate and label (SerialKiv_PortGetInfo)",
-             description.c_str(), options, 2, 2},
+             Described("Asks SerialKiv_PortGetInfo for PORT's maximum baud rate and label. The module writes\n"
+                       "the label only when it fits the buffer; the output says whether it did.\n"),
+             options, 2, 2},
             RunPortInfo};
 }
 
 Command ComparePortsCommand() {
-    static const std::string description =
-        Described("Asks SerialKiv_IsSecondPortGreater whether port B is listed after port A (both named\n"
-                  "like COM3).\n");
     return {{"compare-ports", "RACK.json A B", "whether port B is listed after port A (SerialKiv_IsSecondPortGreater)",
-             description.c_str(), QueryOptions(), 3, 3},
+             Described("Asks SerialKiv_IsSecondPortGreater whether port B is listed after port A (both named\n"
+                       "like COM3).\n"),
+             QueryOptions(), 3, 3},
             RunComparePorts};
 }
 
 Command CompareBoardsCommand() {
-    static const std::string description =
-        Described("Asks SerialKiv_IsSecondBoardGreater whether board B is listed after board A. A board is\n"
-                  "named by its number in the tree that detect prints (1, 2, ...) or by the identifier of\n"
-                  "any object in the store.\n");
     return {{"compare-boards", "RACK.json A B", "whether board B is listed after board A (SerialKiv_IsSecondBoardGreater)",
-             description.c_str(), QueryOptions(), 3, 3},
+             Described("Asks SerialKiv_IsSecondBoardGreater whether board B is listed after board A. A board is\n"
+                       "named by its number in the tree that detect prints (1, 2, ...) or by the identifier of\n"
+                       "any object in the store.\n"),
+             QueryOptions(), 3, 3},
             RunCompareBoards};
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "driver_requests.h"
 #include "host_error.h"
 #include "status_text.h"
 
@@ -78,6 +79,12 @@ void FinishAnswered(Report& report, HostSession& session) {
     AddReferenceBalance(report, session);
     AddTrace(report, session);
     PrintReport(report);
+}
+
+void AddDriverRequests(Report& report) {
+    const std::vector<TraceEntry> requests = DriverRequestEntries();
+    report.data["driverRequests"] = EntryJson(requests);
+    report.text += "Driver requests:\n" + (requests.empty() ? std::string("  (none)\n") : EntryLines(requests));
 }
 
 std::string EntryLines(const std::vector<TraceEntry>& entries) {

@@ -32,6 +32,10 @@ void Finish(Report& report, HostSession& session, const std::string& call, HRESU
 // The same for a result that has no status of its own.
 void FinishAnswered(Report& report, HostSession& session);
 
+// The requests that the simulated driver logged in this run, as
+// "driverRequests" and as lines under "Driver requests:".
+void AddDriverRequests(Report& report);
+
 // Indented lines of `entries`, "  " before each.
 std::string EntryLines(const std::vector<TraceEntry>& entries);
 nlohmann::ordered_json EntryJson(const std::vector<TraceEntry>& entries);
