@@ -9,25 +9,25 @@ namespace {
 
 constexpr const char* kProgram = "serialkiv-host";
 
-std::string SeeHelp(const CommandSpec& command) {
+std::string SeeHelp(const CommandSyntax& command) {
     return " (see " + std::string(kProgram) + " " + command.name + " --help)";
 }
 
-const OptionSpec* FindLong(const CommandSpec& command, const std::string& name) {
-    for (const OptionSpec& option : command.options)
+const OptionSyntax* FindLong(const CommandSyntax& command, const std::string& name) {
+    for (const OptionSyntax& option : command.options)
         if (name == option.name) return &option;
     return nullptr;
 }
 
-const OptionSpec* FindShort(const CommandSpec& command, char name) {
-    for (const OptionSpec& option : command.options)
+const OptionSyntax* FindShort(const CommandSyntax& command, char name) {
+    for (const OptionSyntax& option : command.options)
         if (option.shortName != 0 && option.shortName == name) return &option;
     return nullptr;
 }
 
 class Parser {
 public:
-    Parser(const CommandSpec& command, const std::vector<std::string>& words) : command_(command), words_(words) {}
+    Parser(const CommandSyntax& command, const std::vector<std::string>& words) : command_(command), words_(words) {}
 
     ParsedCommandLine Parse() {
         for (const std::string& word : words_)
@@ -56,7 +56,7 @@ private:
     void LongOption(const std::string& text) {
         const std::size_t equals = text.find('=');
         const std::string name = text.substr(0, equals);
-        const OptionSpec* option = FindLong(command_, name);
+        const OptionSyntax* option = FindLong(command_, name);
         if (option == nullptr) throw UsageError(command_.name + std::string(": unknown option '--") + name + "'" + SeeHelp(command_));
         if (option->valueName == nullptr) {
             if (equals != std::string::npos)
@@ -69,7 +69,7 @@ private:
 
     void ShortOptions(const std::string& letters) {
         for (std::size_t i = 0; i < letters.size(); ++i) {
-            const OptionSpec* option = FindShort(command_, letters[i]);
+            const OptionSyntax* option = FindShort(command_, letters[i]);
             if (option == nullptr)
                 throw UsageError(command_.name + std::string(": unknown option '-") + letters[i] + "'" + SeeHelp(command_));
             if (option->valueName == nullptr) {
@@ -82,7 +82,7 @@ private:
         }
     }
 
-    std::string TakeValue(const std::string& spelled, const OptionSpec& option) {
+    std::string TakeValue(const std::string& spelled, const OptionSyntax& option) {
         if (next_ >= words_.size())
             throw UsageError(command_.name + std::string(": ") + spelled + " needs " + option.valueName + SeeHelp(command_));
         return words_[next_++];
@@ -98,7 +98,7 @@ private:
                              parsed_.arguments[command_.mostArguments] + "'" + SeeHelp(command_));
     }
 
-    const CommandSpec& command_;
+    const CommandSyntax& command_;
     const std::vector<std::string>& words_;
     std::size_t next_ = 0;
     ParsedCommandLine parsed_;
@@ -112,16 +112,16 @@ std::optional<std::string> ParsedCommandLine::Value(const std::string& name) con
     return found->second;
 }
 
-ParsedCommandLine ParseCommandLine(const CommandSpec& command, const std::vector<std::string>& words) {
+ParsedCommandLine ParseCommandLine(const CommandSyntax& command, const std::vector<std::string>& words) {
     return Parser(command, words).Parse();
 }
 
-std::string CommandHelp(const CommandSpec& command) {
+std::string CommandHelp(const CommandSyntax& command) {
     std::string text = std::string("Usage: ") + kProgram + " " + command.name;
     if (*command.arguments != '\0') text += std::string(" ") + command.arguments;
     text += " [OPTION]...\n\n" + command.description + "\nOptions:\n";
     std::vector<std::pair<std::string, std::string>> rows;
-    for (const OptionSpec& option : command.options) {
+    for (const OptionSyntax& option : command.options) {
         std::string spelled = option.shortName != 0 ? std::string("-") + option.shortName + ", " : "    ";
         spelled += std::string("--") + option.name;
         if (option.valueName != nullptr) spelled += std::string(" ") + option.valueName;

@@ -10,19 +10,19 @@
 #include <string>
 #include <vector>
 
-struct OptionSpec {
+struct OptionSyntax {
     const char* name;       // the long name, without the dashes
     char shortName;         // 0 when the option has none
     const char* valueName;  // null for a flag that takes no value
     const char* help;
 };
 
-struct CommandSpec {
+struct CommandSyntax {
     const char* name;
     const char* arguments;    // the positional arguments, as the usage line shows them
     const char* summary;      // one line for the overview
     std::string description;  // the body of the command's --help
-    std::vector<OptionSpec> options;
+    std::vector<OptionSyntax> options;
     std::size_t fewestArguments;
     std::size_t mostArguments;  // kAnyNumber for no limit
 };
@@ -48,10 +48,10 @@ private:
 
 // Throws a usage HostError naming the command and what is wrong. With
 // --help among the arguments, nothing else is checked.
-ParsedCommandLine ParseCommandLine(const CommandSpec& command, const std::vector<std::string>& words);
+ParsedCommandLine ParseCommandLine(const CommandSyntax& command, const std::vector<std::string>& words);
 
 // The command's --help text.
-std::string CommandHelp(const CommandSpec& command);
+std::string CommandHelp(const CommandSyntax& command);
 
 // A whole number for an option or argument: decimal, or hexadecimal after
 // 0x; throws a usage HostError naming `what` when it is not one or exceeds

@@ -6,7 +6,7 @@
 #include "command_line.h"
 
 struct Command {
-    CommandSpec spec;
+    CommandSyntax syntax;
     int (*run)(const ParsedCommandLine& line);
 };
 

@@ -6,14 +6,14 @@
 
 namespace {
 
-const OptionSpec kForceFifoOption = {"force-fifo", 0, "N", "the ForceFifoEnable value, 0 to 255 (default 0)"};
-const OptionSpec kTxFifoOption = {"tx-fifo", 0, "INDEX", "the transmit FIFO level index, 0 to 3 (default 4: none)"};
-const OptionSpec kRxFifoOption = {"rx-fifo", 0, "INDEX", "the receive FIFO level index, 0 to 3 (default 4: none)"};
-const OptionSpec kModeOption = {"mode", 0, "INDEX", "the transceiver mode index, 0 to 3 (default 4: none)"};
+const OptionSyntax kForceFifoOption = {"force-fifo", 0, "N", "the ForceFifoEnable value, 0 to 255 (default 0)"};
+const OptionSyntax kTxFifoOption = {"tx-fifo", 0, "INDEX", "the transmit FIFO level index, 0 to 3 (default 4: none)"};
+const OptionSyntax kRxFifoOption = {"rx-fifo", 0, "INDEX", "the receive FIFO level index, 0 to 3 (default 4: none)"};
+const OptionSyntax kModeOption = {"mode", 0, "INDEX", "the transceiver mode index, 0 to 3 (default 4: none)"};
 
 constexpr U32 kNoIndex = 4;
 
-U32 IndexOption(const ParsedCommandLine& line, const OptionSpec& option) {
+U32 IndexOption(const ParsedCommandLine& line, const OptionSyntax& option) {
     const std::optional<std::string> text = line.Value(option.name);
     if (!text) return kNoIndex;
     return static_cast<U32>(ParseWholeNumber(*text, std::string("import: --") + option.name, 0xFFFFFFFFu));

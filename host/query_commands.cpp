@@ -20,7 +20,7 @@ constexpr const char* kDetectsFirst =
     "RACK.json into the simulated driver and runs a detection in the same process (into the\n"
     "store of --store when given, saved back afterwards).\n";
 
-std::vector<OptionSpec> QueryOptions() { return {kStoreOption, kJsonOption, kTraceOption, kModuleOption}; }
+std::vector<OptionSyntax> QueryOptions() { return {kStoreOption, kJsonOption, kTraceOption, kModuleOption}; }
 
 // 1 and 0 as true and false; anything else as the byte it is.
 std::string AnswerText(std::uint8_t answer) {
@@ -59,7 +59,7 @@ int RunFindBoard(const ParsedCommandLine& line) {
     return 0;
 }
 
-const OptionSpec kLabelSizeOption = {"label-size", 0, "BYTES", "the size of the label buffer handed over (default 64)"};
+const OptionSyntax kLabelSizeOption = {"label-size", 0, "BYTES", "the size of the label buffer handed over (default 64)"};
 constexpr U32 kDefaultLabelSize = 64;
 constexpr U32 kLargestLabelSize = 65536;
 // What the buffer holds before the call, to see whether the module wrote it.
@@ -150,7 +150,7 @@ Command FindBoardCommand() {
 }
 
 Command PortInfoCommand() {
-    std::vector<OptionSpec> options = QueryOptions();
+    std::vector<OptionSyntax> options = QueryOptions();
     options.insert(options.begin(), kLabelSizeOption);
     return {{"port-info", "RACK.json PORT", "a port's maximum baud rate and label (SerialKiv_PortGetInfo)",
              Described("Asks SerialKiv_PortGetInfo for PORT's maximum baud rate and label. The module writes\n"

@@ -6,11 +6,11 @@
 #include "host_error.h"
 #include "status_text.h"
 
-const OptionSpec kModuleOption = {"module", 0, "PATH", "the module file (default: the one beside this program)"};
-const OptionSpec kStoreOption = {"store", 's', "FILE",
+const OptionSyntax kModuleOption = {"module", 0, "PATH", "the module file (default: the one beside this program)"};
+const OptionSyntax kStoreOption = {"store", 's', "FILE",
                                  "load the store from FILE when it exists and save it back after a successful run"};
-const OptionSpec kJsonOption = {"json", 'j', nullptr, "print the result as one JSON object"};
-const OptionSpec kTraceOption = {"trace", 't', nullptr, "list every driver request and store call of the module, in order"};
+const OptionSyntax kJsonOption = {"json", 'j', nullptr, "print the result as one JSON object"};
+const OptionSyntax kTraceOption = {"trace", 't', nullptr, "list every driver request and store call of the module, in order"};
 
 namespace {
 

@@ -41,10 +41,10 @@ std::string EntryLines(const std::vector<TraceEntry>& entries);
 nlohmann::ordered_json EntryJson(const std::vector<TraceEntry>& entries);
 
 // The common options.
-extern const OptionSpec kModuleOption;
-extern const OptionSpec kStoreOption;
-extern const OptionSpec kJsonOption;
-extern const OptionSpec kTraceOption;
+extern const OptionSyntax kModuleOption;
+extern const OptionSyntax kStoreOption;
+extern const OptionSyntax kJsonOption;
+extern const OptionSyntax kTraceOption;
 
 // The session that the command line names: the rack, --store, --module.
 SessionFiles FilesOf(const ParsedCommandLine& line);

@@ -28,10 +28,10 @@ std::string Overview(const std::vector<Command>& commands) {
         "Commands:\n";
     std::size_t width = 0;
     for (const Command& command : commands)
-        width = std::max(width, std::string(command.spec.name).size() + 1 + std::string(command.spec.arguments).size());
+        width = std::max(width, std::string(command.syntax.name).size() + 1 + std::string(command.syntax.arguments).size());
     for (const Command& command : commands) {
-        const std::string usage = std::string(command.spec.name) + " " + command.spec.arguments;
-        text += "  " + usage + std::string(width - usage.size() + 2, ' ') + command.spec.summary + "\n";
+        const std::string usage = std::string(command.syntax.name) + " " + command.syntax.arguments;
+        text += "  " + usage + std::string(width - usage.size() + 2, ' ') + command.syntax.summary + "\n";
     }
     text +=
         "\n"
@@ -59,10 +59,10 @@ int Run(const std::vector<std::string>& words) {
         return 0;
     }
     for (const Command& command : commands) {
-        if (words[0] != command.spec.name) continue;
-        const ParsedCommandLine line = ParseCommandLine(command.spec, {words.begin() + 1, words.end()});
+        if (words[0] != command.syntax.name) continue;
+        const ParsedCommandLine line = ParseCommandLine(command.syntax, {words.begin() + 1, words.end()});
         if (line.helpAsked) {
-            std::fputs(CommandHelp(command.spec).c_str(), stdout);
+            std::fputs(CommandHelp(command.syntax).c_str(), stdout);
             return 0;
         }
         return command.run(line);
