@@ -9,5 +9,5 @@ inline constexpr ObjectId HostParentClassId = {0x6A57C0DE, 0x0001, 0x4000, {0x80
 // A store holding only the parent object; `parent` receives it.
 std::unique_ptr<memstore::MemoryStore> StoreWithParent(IcwzObject*& parent);
 
-// The objects of one class, in the store's enumeration order.
+// How many objects of the class the store holds.
 std::size_t CountObjects(const memstore::MemoryStore& store, const ObjectId& classId);

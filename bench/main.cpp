@@ -124,9 +124,7 @@ std::string OptionValue(const std::string& arg, const std::string& option) {
     return arg.rfind(option + "=", 0) == 0 ? arg.substr(option.size() + 1) : std::string();
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
     std::string mode;
     std::string only;
     std::vector<char*> rest{argv[0]};
@@ -170,4 +168,16 @@ int main(int argc, char** argv) {
     if (mode == "--instructions") return CollectInstructions(*cases.front());
     int count = static_cast<int>(rest.size());
     return TimeCases(cases, count, rest.data());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // A module, driver or rack that cannot be had ends the program with its reason.
+    try {
+        return Main(argc, argv);
+    } catch (const std::exception& failure) {
+        std::cerr << "serialkiv-bench: " << failure.what() << '\n';
+        return 1;
+    }
 }
