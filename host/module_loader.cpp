@@ -15,7 +15,9 @@ void Resolve(HMODULE module, const std::string& path, const char* name, Fn& slot
     slot = reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(proc));
 }
 
-std::string ExecutableDirectory() {
+}  // namespace
+
+std::string ProgramDirectory() {
     std::array<char, 4096> buffer{};
 #if defined(_WIN32)
     const DWORD length = GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
@@ -28,8 +30,6 @@ std::string ExecutableDirectory() {
 #endif
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
-
-}  // namespace
 
 LoadedModule::LoadedModule(const std::string& path) : path_(path) {
     handle_ = LoadLibraryA(path.c_str());
@@ -72,8 +72,8 @@ std::string LoadedModule::componentText() const {
 
 std::string DefaultModulePath() {
 #if defined(_WIN32)
-    return ExecutableDirectory() + "\\serialkiv.dll";
+    return ProgramDirectory() + "\\serialkiv.dll";
 #else
-    return ExecutableDirectory() + "/libserialkiv.so";
+    return ProgramDirectory() + "/libserialkiv.so";
 #endif
 }

@@ -46,5 +46,8 @@ private:
     ModuleExports exports_;
 };
 
+// The folder of the running program.
+std::string ProgramDirectory();
+
 // The module file that sits beside the running program.
 std::string DefaultModulePath();

@@ -1,94 +1,85 @@
-// A command-line host that loads the plug-in module the way a
-// hardware-configuration host does and shows what it answers.
+// serialkiv-host: a command-line host that loads the plug-in module from
+// its file, the way a hardware-configuration host does, and drives it
+// against a rack of serial boards described for the simulated driver.
 #include <cstdio>
-#include <cstring>
 #include <string>
+#include <vector>
 
-#include "module_loader.h"
-#include "serialkiv/cwzutils.h"
+#include "commands.h"
+#include "host_error.h"
 
 namespace {
 
-void PrintUsage(std::FILE* to) {
-    std::fputs(
-        "Usage: serialkiv-host describe [--module PATH]\n"
-        "\n"
-        "  describe   load the module, print its component descriptor and component text\n"
-        "\n"
-        "Options:\n"
-        "  --module PATH   the module file (default: the one beside this program)\n"
-        "  --help          show this text\n",
-        to);
+std::vector<Command> AllCommands() {
+    return {DetectCommand(),      ApplyCommand(),         ImportCommand(),        FindBoardCommand(),
+            PortInfoCommand(),    ComparePortsCommand(),  CompareBoardsCommand(), DescribeCommand()};
 }
 
-void PrintHex(const unsigned char* bytes, unsigned count) {
-    for (unsigned row = 0; row < count; row += 16) {
-        std::printf("  %02x:", row);
-        for (unsigned i = row; i < row + 16 && i < count; ++i) std::printf(" %02x", bytes[i]);
-        std::printf("\n");
+std::string Overview(const std::vector<Command>& commands) {
+    std::string text =
+        "Usage: serialkiv-host COMMAND [ARGUMENT]... [OPTION]...\n"
+        "\n"
+        "Loads the serial plug-in module from its file (serialkiv.dll under Windows,\n"
+        "libserialkiv.so natively) and drives it against a rack of serial boards described in a\n"
+        "JSON file for the simulated serial driver, with an in-memory store that --store keeps\n"
+        "in a file between runs. The simulated driver is put at the module's fixed driver path\n"
+        "(C:\\vy-rt\\system\\serial.dll in the prefix in use) when it is not there.\n"
+        "\n"
+        "Commands:\n";
+    std::size_t width = 0;
+    for (const Command& command : commands)
+        width = std::max(width, std::string(command.syntax.name).size() + 1 + std::string(command.syntax.arguments).size());
+    for (const Command& command : commands) {
+        const std::string usage = std::string(command.syntax.name) + " " + command.syntax.arguments;
+        text += "  " + usage + std::string(width - usage.size() + 2, ' ') + command.syntax.summary + "\n";
     }
+    text +=
+        "\n"
+        "'serialkiv-host COMMAND --help' describes a command and its options.\n"
+        "\n"
+        "Exit status: 0 success; 1 the module answered a failing status, or the module or the\n"
+        "driver cannot be used; 2 a bad command line; 3 a rack or store file that cannot be read,\n"
+        "is not valid or cannot be saved. Every failure is one line on standard error.\n";
+    return text;
 }
 
-int Describe(const std::string& modulePath) {
-    LoadedModule module(modulePath);
-    void* descriptor = nullptr;
-    U32 count = 0;
-    const HRESULT hr = module.exports().getComponents(&descriptor, &count);
-    if (Failed(hr)) {
-        std::fprintf(stderr, "serialkiv-host: cwzGetResourceExpertsAsComponents failed: 0x%08X\n", static_cast<unsigned>(hr));
-        return 1;
-    }
-    std::printf("module: %s\ncomponents: %u\ndescriptor (%u bytes):\n", module.path().c_str(), count,
-                kComponentDescriptorSize);
-    PrintHex(static_cast<const unsigned char*>(descriptor), kComponentDescriptorSize);
-    cwzFree(descriptor);
+int Fail(ExitStatus status, const std::string& message) {
+    std::fprintf(stderr, "serialkiv-host: %s\n", message.c_str());
+    return static_cast<int>(status);
+}
 
-    const std::string text = module.componentText();
-    std::printf("component text (%zu bytes):\n", text.size());
-    size_t start = 0;
-    while (start <= text.size()) {
-        const size_t end = text.find("\r\n", start);
-        std::printf("  %s\n", text.substr(start, end == std::string::npos ? std::string::npos : end - start).c_str());
-        if (end == std::string::npos) break;
-        start = end + 2;
+int Run(const std::vector<std::string>& words) {
+    const std::vector<Command> commands = AllCommands();
+    if (words.empty()) {
+        std::fputs(Overview(commands).c_str(), stderr);
+        return static_cast<int>(ExitStatus::Usage);
     }
-    return 0;
+    if (words[0] == "--help" || words[0] == "-h") {
+        std::fputs(Overview(commands).c_str(), stdout);
+        return 0;
+    }
+    for (const Command& command : commands) {
+        if (words[0] != command.syntax.name) continue;
+        const ParsedCommandLine line = ParseCommandLine(command.syntax, {words.begin() + 1, words.end()});
+        if (line.helpAsked) {
+            std::fputs(CommandHelp(command.syntax).c_str(), stdout);
+            return 0;
+        }
+        return command.run(line);
+    }
+    throw UsageError("unknown command '" + words[0] + "' (see serialkiv-host --help)");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string command;
-    std::string modulePath;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            PrintUsage(stdout);
-            return 0;
-        }
-        if (arg == "--module") {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "serialkiv-host: --module needs a path\n");
-                return 2;
-            }
-            modulePath = argv[++i];
-        } else if (arg.rfind("--module=", 0) == 0) {
-            modulePath = arg.substr(9);
-        } else if (command.empty() && arg[0] != '-') {
-            command = arg;
-        } else {
-            std::fprintf(stderr, "serialkiv-host: unknown argument '%s' (see --help)\n", arg.c_str());
-            return 2;
-        }
-    }
-    if (command != "describe") {
-        PrintUsage(stderr);
-        return 2;
-    }
     try {
-        return Describe(modulePath.empty() ? DefaultModulePath() : modulePath);
-    } catch (const ModuleLoadError& error) {
-        std::fprintf(stderr, "serialkiv-host: %s\n", error.what());
-        return 1;
+        return Run(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const HostError& error) {
+        return Fail(error.status(), error.what());
+    } catch (const std::exception& error) {
+        return Fail(ExitStatus::Failed, error.what());
+    } catch (...) {
+        return Fail(ExitStatus::Failed, "an unexpected failure ended the run");
     }
 }

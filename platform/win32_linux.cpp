@@ -2,6 +2,7 @@
 #include <dlfcn.h>
 
 #include <atomic>
+#include <climits>
 
 #include "dos_paths.h"
 #include "win32.h"
@@ -15,7 +16,9 @@ unsigned platform::OpenLibraryCount() { return openLibraryCount.load(); }
 
 HMODULE LoadLibraryA(const char* path) {
     if (path == nullptr) return nullptr;
-    HMODULE library = dlopen(platform::MapDosPath(path).c_str(), RTLD_NOW | RTLD_LOCAL);
+    char mapped[PATH_MAX];
+    if (!platform::MapDosPath(path, mapped, sizeof mapped)) return nullptr;
+    HMODULE library = dlopen(mapped, RTLD_NOW | RTLD_LOCAL);
     if (library != nullptr) openLibraryCount.fetch_add(1);
     return library;
 }

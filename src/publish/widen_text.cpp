@@ -1,12 +1,11 @@
 #include "widen_text.h"
 
-#include <cstring>
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
-
-#if !defined(_WIN32)
-#include <cuchar>
-#endif
+#include <iterator>
 
 namespace {
 
@@ -16,20 +15,52 @@ bool Convert(WideChar* destination, const char* source, std::size_t count) {
     return converted != static_cast<std::size_t>(-1);
 }
 #else
-// Wide text is 16-bit here while wchar_t is not: the conversion goes
-// character by character into UTF-16 units.
+// Puts one character as UTF-16 units at `written`, as many of them as fit
+// below `count` (a character beyond the basic plane takes two surrogates);
+// the new number of units written.
+std::size_t PutUnits(wchar_t character, WideChar* destination, std::size_t written, std::size_t count) {
+    const auto code = static_cast<std::uint32_t>(character);
+    if (code < 0x10000) {
+        destination[written++] = static_cast<WideChar>(code);
+        return written;
+    }
+    destination[written++] = static_cast<WideChar>(0xD800 + ((code - 0x10000) >> 10));
+    if (written < count) destination[written++] = static_cast<WideChar>(0xDC00 + ((code - 0x10000) & 0x3FF));
+    return written;
+}
+
+// Wide text is 16-bit here while wchar_t holds whole characters: the
+// standard library converts the text a run of characters at a time (one
+// call per run rather than one per character: the conversion's set-up is
+// most of its cost), and each character goes out as UTF-16 units, until
+// the terminator or `count` units.
+//
+// A run of pairs can reach past the last unit that fits. Characters past it
+// are never written; when the run holds an unconvertible one, the run is
+// gone through again one character at a time, so that the text fails only
+// if a character before that place cannot be converted.
 bool Convert(WideChar* destination, const char* source, std::size_t count) {
     std::mbstate_t state{};
-    const char* end = source + std::strlen(source) + 1;
     std::size_t written = 0;
+    bool singly = false;
     while (written < count) {
-        char16_t unit = 0;
-        const std::size_t used = std::mbrtoc16(&unit, source, static_cast<std::size_t>(end - source), &state);
-        if (used == static_cast<std::size_t>(-1) || used == static_cast<std::size_t>(-2)) return false;
-        destination[written++] = unit;
-        if (used == static_cast<std::size_t>(-3)) continue;  // second unit of a pair, no input used
-        if (unit == u'\0') return true;
-        source += used;
+        wchar_t run[32];
+        const char* runStart = source;
+        const std::mbstate_t runState = state;
+        const std::size_t wanted = singly ? 1 : std::min(std::size(run), count - written);
+        const std::size_t converted = std::mbsrtowcs(run, &source, wanted, &state);
+        if (converted == static_cast<std::size_t>(-1)) {
+            if (singly) return false;
+            source = runStart;
+            state = runState;
+            singly = true;
+            continue;
+        }
+        for (std::size_t i = 0; i < converted && written < count; ++i) written = PutUnits(run[i], destination, written, count);
+        if (source == nullptr) {  // the terminator was converted
+            if (written < count) destination[written] = 0;
+            return true;
+        }
     }
     return true;
 }
@@ -45,6 +76,6 @@ WideChar* WidenText(WideChar* destination, const char* source, std::size_t count
     return destination;
 }
 
-WideFieldText::WideFieldText(const char* source) {
+void WideFieldText::Assign(const char* source) {
     WidenText(text_, source, strnlen(source, kCapacity - 1) + 1);
 }

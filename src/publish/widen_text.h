@@ -16,7 +16,11 @@ WideChar* WidenText(WideChar* destination, const char* source, std::size_t count
 // characters), on the stack for the one store call that uses it.
 class WideFieldText {
 public:
-    explicit WideFieldText(const char* source);
+    // Holds nothing meaningful until assigned; zero, so the empty text, in
+    // static storage.
+    WideFieldText() = default;
+    explicit WideFieldText(const char* source) { Assign(source); }
+    void Assign(const char* source);
     const WideChar* c_str() const { return text_; }
 
 private:

@@ -1,6 +1,7 @@
 // Texts widened for the store.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <string>
 
 #include "publish/widen_text.h"
@@ -35,6 +36,36 @@ TEST(WidenText, FieldTextOfSixtyThreeCharactersFits) {
 }
 
 #if !defined(_WIN32)
+// Texts in a UTF-8 locale, for the duration of one test.
+class WidenTextUtf8 : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr); }
+    void TearDown() override { std::setlocale(LC_ALL, "C"); }
+};
+
+TEST_F(WidenTextUtf8, CharactersBeyondTheBasicPlaneBecomeSurrogatePairs) {
+    WideChar buffer[8];
+    WidenText(buffer, "a\xF0\x9F\x98\x80\xC3\xA9", 8);
+    EXPECT_EQ(AsU16(buffer), u"a\U0001F600\u00E9");
+}
+
+// Longer than one run of the conversion, with the fault in a later one.
+TEST_F(WidenTextUtf8, AFaultAnywhereBeforeTheEndEmptiesTheText) {
+    const std::string text = std::string(40, 'x') + "\xFF" + "yz";
+    WideChar buffer[64];
+    WidenText(buffer, text.c_str(), text.size() + 1);
+    EXPECT_EQ(buffer[0], 0);
+}
+
+// Two units take the pair; the unconvertible byte after it lies past them.
+TEST_F(WidenTextUtf8, AFaultPastTheLastUnitThatFitsIsNeverReached) {
+    WideChar buffer[4] = {0x7777, 0x7777, 0x7777, 0x7777};
+    WidenText(buffer, "\xF0\x9F\x98\x80\xFF", 2);
+    EXPECT_EQ(buffer[0], 0xD83D);
+    EXPECT_EQ(buffer[1], 0);
+    EXPECT_EQ(buffer[2], 0x7777);
+}
+
 // In the C locale a byte above 0x7F is no character, so the whole text
 // becomes empty rather than half converted.
 TEST(WidenText, UnconvertibleTextBecomesEmpty) {

@@ -1,54 +1,74 @@
-// Queries asked after a detection of a described rack on the simulated
-// serial driver.
+// Queries asked of the module after a real detection of a described rack on
+// the simulated serial driver, published into an in-memory store.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <map>
+#include <string>
+
 #include <nlohmann/json.hpp>
 
-#include "inventory/board_display_names.h"
-#include "inventory/inventory_tables.h"
-#include "inventory/port_enumeration.h"
-#include "module_loader.h"
+#include "memory_store.h"
 #include "simserial_client.h"
+#include "store/identifiers.h"
+#include "support/module_fixture.h"
 #include "support/simulated_driver_fixture.h"
 
-// The identifier of the board object that a detection gave the board of
-// this "UniqueId".
-inline ObjectId BoardObjectId(U32 uniqueId) {
-    return {uniqueId, 0xB0A4, 0x0D0B, {0x1E, 0xC7, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01}};
+// The identifier of the board object that the last detection gave the board
+// of this "UniqueId"; an identifier of no board object for any other.
+inline std::map<U32, ObjectId>& BoardObjectIds() {
+    static std::map<U32, ObjectId> ids;
+    return ids;
 }
 
-// The query functions that read the inventory which Detect fills.
-//
-// Detection is not exported yet: Detect runs its inventory half on the
-// statically linked core (enumeration and display names) and writes each
-// board's object identifier as publication does, so the queries are the
-// core's too, reading the same tables. Once the module detects, this and
-// Detect become the module's export and a real detection.
+inline ObjectId BoardObjectId(U32 uniqueId) {
+    const auto found = BoardObjectIds().find(uniqueId);
+    if (found != BoardObjectIds().end()) return found->second;
+    return {0x0B0A4D00, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
+}
+
 class QueryTest : public ::testing::Test {
 protected:
-    static HRESULT Detect(const nlohmann::json& rack) {
-        simserial::LoadRack(rack);
-        DriverChannel channel;
-        if (const HRESULT opened = OpenDriverChannel(channel); Failed(opened)) return opened;
-        const DriverChannelCloser closer(channel);
-        if (const HRESULT enumerated = EnumeratePorts(channel); Failed(enumerated)) return enumerated;
-        BuildBoardDisplayNames();
-        for (U32 i = 1; i <= BoardTable.Count; ++i)
-            BoardTable.Boards[i].Id = BoardObjectId(BoardTable.Boards[i].UniqueId);
-        return status::Ok;
+    // One store for the whole program, as a host keeps its store between
+    // detections; the module's inventory is the module's own anyway.
+    static memstore::MemoryStore& Store() {
+        static memstore::MemoryStore store;
+        return store;
     }
 
-    static const ModuleExports& Queries() {
-        static const ModuleExports core = [] {
-            ModuleExports exports;
-            exports.portFindBoard = &SerialKiv_PortFindBoard;
-            exports.portGetInfo = &SerialKiv_PortGetInfo;
-            exports.isSecondBoardGreater = &SerialKiv_IsSecondBoardGreater;
-            exports.isSecondPortGreater = &SerialKiv_IsSecondPortGreater;
-            return exports;
-        }();
-        return core;
+    static HRESULT Detect(const nlohmann::json& rack) {
+        simserial::LoadRack(rack);
+        static const ObjectId parent = Store().AddObject(ObjectId{0x7A7E4700, 0, 0, {}});
+        std::uint8_t changed = 0;
+        const HRESULT detected =
+            ModuleUnderTest().exports().detectBoards(Store().Storage(), Store().Object(parent), &changed);
+        if (detected == status::Ok) RememberBoardObjects(rack);
+        return detected;
+    }
+
+    static const ModuleExports& Queries() { return ModuleUnderTest().exports(); }
+
+private:
+    // Names each described board's object by the identity text that
+    // publication wrote on it: the unique identifier in hexadecimal, then
+    // the board's name.
+    static void RememberBoardObjects(const nlohmann::json& rack) {
+        BoardObjectIds().clear();
+        if (!rack.contains("boards")) return;
+        for (const nlohmann::json& board : rack["boards"]) {
+            const nlohmann::json& attributes = board["attributes"];
+            const U32 uniqueId = attributes["UniqueId"].get<U32>();
+            char hex[16];
+            std::snprintf(hex, sizeof hex, "%x", static_cast<unsigned>(uniqueId));
+            const std::string name = attributes.value("KIV_Name", std::string("Built-In"));
+            std::u16string identity;
+            for (char c : std::string(hex) + name) identity += static_cast<char16_t>(c);
+            for (const ObjectId& id : Store().ObjectIds()) {
+                const auto text = Store().Value(id, PropBoardIdentity);
+                if (text && *text == memstore::PropertyValue(identity)) BoardObjectIds()[uniqueId] = id;
+            }
+        }
     }
 };

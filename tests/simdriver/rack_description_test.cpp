@@ -117,7 +117,7 @@ TEST_F(RackFile, AFileThatCannotBeReadIsNamed) {
 }
 
 TEST(RackDescription, TheExampleRackLoads) {
-    EXPECT_NO_THROW(simserial::LoadRackFile(PrefixFile("C:\\vy-rt\\racks\\example.json").string()));
+    EXPECT_NO_THROW(simserial::LoadRackFile(PrefixFile("C:\\vy-rt\\racks\\lab-rack.json").string()));
     std::uint8_t presence[256] = {};
     std::uint32_t length = 0;
     ASSERT_NE(SimSerial_ControlRequest(nullptr, 1, nullptr, 0, presence, sizeof presence, &length), 0);

@@ -1,0 +1,26 @@
+// The racks that the benchmarks detect: a few built-in ports first, then
+// boards of equal size on consecutive COM numbers, every port answering
+// every attribute that detection reads.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+struct RackShape {
+    unsigned builtInPorts = 0;
+    unsigned boards = 0;
+    unsigned portsPerBoard = 0;
+
+    unsigned Ports() const { return builtInPorts + boards * portsPerBoard; }
+    unsigned BoardPorts() const { return boards * portsPerBoard; }
+    // "256p64b": ports and boards, for case names.
+    std::string Tag() const;
+    // "256 ports, 64 boards of 4", for tables.
+    std::string Description() const;
+};
+
+// Boards named for their size, or all `boardName`.
+nlohmann::json RackDescription(const RackShape& shape, const char* boardName = nullptr);
+
+// "COM" and the number.
+std::string PortName(unsigned com);

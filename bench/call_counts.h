@@ -1,0 +1,34 @@
+// Calls that one benchmarked operation makes on the store and the driver,
+// as counts by kind: what the operation is required to make, or what it
+// made.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "store_hooks.h"
+
+// Store calls by method (calls that return a status: AddRef and Release are
+// checked for balance, not counted).
+using StoreCallCounts = std::map<memstore::StoreMethod, std::uint64_t>;
+
+// One step of the operation, with the store calls it makes.
+struct StoreStep {
+    std::string name;
+    StoreCallCounts calls;
+};
+
+// Driver requests by their names, and the loads of the driver library.
+enum class DriverCall { ListPorts, GetU32, GetText, SetU32, OtherRequest, LibraryLoad };
+using DriverCallCounts = std::map<DriverCall, std::uint64_t>;
+
+struct CallCounts {
+    std::vector<StoreStep> storeSteps;
+    DriverCallCounts driver;
+};
+
+std::uint64_t Total(const StoreCallCounts& counts);
+std::uint64_t Total(const DriverCallCounts& counts);
+const char* DriverCallName(DriverCall call);

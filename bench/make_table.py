@@ -1,0 +1,222 @@
+#!/usr/bin/env python3
+"""Prints the benchmark figures as Markdown tables.
+
+Usage: make_table.py RESULTS_DIR
+
+RESULTS_DIR holds what bench/run.sh collected: times.json (Google
+Benchmark), facts.json (serialkiv-bench --facts) and, per case,
+instructions.<case>.json (instruction_split.py on its callgrind run).
+"""
+import json
+import os
+import sys
+
+DRIVER_ORDER = ["ListPorts", "GetU32", "GetText", "SetU32", "other requests", "library loads"]
+
+
+def load(path, default=None):
+    try:
+        with open(path) as f:
+            return json.load(f)
+    except FileNotFoundError:
+        return default
+
+
+def median_times(times):
+    """Median real time per run in microseconds, or the error, by case."""
+    found = {}
+    for b in times.get("benchmarks", []):
+        name = b.get("run_name", b["name"])
+        if b.get("error_occurred"):
+            found[name] = b.get("error_message", "error")
+        elif b.get("aggregate_name") == "median" or (b.get("run_type") == "iteration" and name not in found):
+            factor = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}[b["time_unit"]]
+            found[name] = b["real_time"] * factor
+    return found
+
+
+def duration(us):
+    if us >= 1000:
+        return f"{us / 1000:.2f} ms"
+    if us >= 1:
+        return f"{us:.1f} µs"
+    return f"{us * 1000:.0f} ns"
+
+
+def made_required(made, required):
+    cell = f"{made} / {required}"
+    return cell if made == required else f"**{cell}**"
+
+
+def count(n):
+    return f"{n:,}".replace(",", " ")
+
+
+class Case:
+    def __init__(self, facts, times, instructions):
+        self.facts = facts
+        self.id = facts["id"]
+        self.calls = facts.get("calls_per_run", 1) or 1
+        self.time = times.get(self.id)
+        self.instr = instructions
+        self.problems = []
+        self.waiting = None
+        if facts.get("set_up_status") != "0x00000000":
+            self.waiting = f"set-up fails ({facts['set_up_status']})"
+        elif facts.get("status") != "0x00000000":
+            self.waiting = f"returns {facts['status']}"
+        if not self.waiting:
+            self.check()
+
+    def check(self):
+        f = self.facts
+        driver = f["driver"]
+        if driver["made"] != driver["required"]:
+            self.problems.append(f"driver calls: made {driver['made']}, required {driver['required']}")
+        for step in f["store_steps"]:
+            if step["made"] != step["required"]:
+                diff = {k: (step["made"].get(k, 0), step["required"].get(k, 0))
+                        for k in sorted(set(step["made"]) | set(step["required"]))
+                        if step["made"].get(k, 0) != step["required"].get(k, 0)}
+                self.problems.append(f"store calls in {step['name']} (made, required): {diff}")
+        if not f["references_balanced"]:
+            self.problems.append("store references left unbalanced")
+        if not f["host_texts_freed"]:
+            self.problems.append("store texts not freed exactly once")
+        for outcome in f["outcome"]:
+            if not outcome["holds"]:
+                self.problems.append(f"outcome: not so: {outcome['check']}")
+        allocations = f["module_allocations"]
+        if not allocations["available"]:
+            self.problems.append("module allocations not counted in this build")
+        elif allocations["calls"] > allocations["allowed"]:
+            self.problems.append(f"{allocations['calls']} module allocations, {allocations['allowed']} allowed")
+
+    def driver_cell(self):
+        d = self.facts["driver"]
+        return made_required(d["made_total"], d["required_total"])
+
+    def store_cell(self):
+        steps = self.facts["store_steps"]
+        return made_required(sum(s["made_total"] for s in steps), sum(s["required_total"] for s in steps))
+
+    def allocation_cells(self):
+        a = self.facts["module_allocations"]
+        own = f"{a['calls']} / {a['allowed']}"
+        if a["calls"] > a["allowed"]:
+            own = f"**{own}**"
+        if a["calls"] != 0:
+            own += f" ({count(a['bytes'])} B)"
+        return own, count(a["loader_calls"])
+
+    def time_cell(self, per_call=False):
+        if isinstance(self.time, str):
+            return self.time
+        if self.time is None:
+            return "not timed"
+        return duration(self.time / self.calls if per_call else self.time)
+
+    def instruction_cells(self, per_call=False):
+        if self.instr is None:
+            return ["not collected"] * 6
+        divisor = self.calls if per_call else 1
+        i = {k: v / divisor for k, v in self.instr.items()}
+        module = i["module_own"] + i["module_runtime"]
+        share = 100.0 * module / i["total"] if i["total"] else 0.0
+        return [count(round(i[k])) for k in ("module_own", "module_runtime", "driver_loading", "store", "driver")] + \
+            [f"{share:.1f} %"]
+
+
+def rack_and_start(case_id):
+    _, start, tag = case_id.split(".", 2)
+    ports, boards = tag[:-1].split("p")
+    rack = f"{ports} ports, {boards} boards"
+    return rack, {"first": "empty", "steady": "this rack's objects",
+                  "replaced": "objects of boards since renamed"}[start]
+
+
+def detection_tables(cases):
+    rows = [
+        "| rack | store holds | time per detection | driver requests made / required | store calls made / required"
+        " | module allocations made / allowed | loader allocations | instructions: module code | module's runtime calls"
+        " | driver loading | store | driver | module share |",
+        "|" + "---|" * 13,
+    ]
+    steps = ["| rack | store holds | fast-storage query | reconciliation | port publication | board publication |",
+             "|---|---|---|---|---|---|"]
+    for c in cases:
+        rack, start = rack_and_start(c.id)
+        if c.waiting:
+            rows.append(f"| {rack} | {start} | waiting: {c.waiting} |" + " |" * 10)
+            steps.append(f"| {rack} | {start} | waiting |" + " |" * 3)
+            continue
+        own, loader = c.allocation_cells()
+        rows.append(f"| {rack} | {start} | {c.time_cell()} | {c.driver_cell()} | {c.store_cell()} | {own} | {loader} | "
+                    + " | ".join(c.instruction_cells()) + " |")
+        steps.append(f"| {rack} | {start} | "
+                     + " | ".join(made_required(s["made_total"], s["required_total"]) for s in c.facts["store_steps"])
+                     + " |")
+    return rows, steps
+
+
+def operation_table(cases):
+    rows = [
+        "| operation | export calls per run | time per call | driver requests made / required"
+        " | store calls made / required | module allocations per run, made / allowed | loader allocations per run"
+        " | instructions per call:"
+        " module code | module's runtime calls | driver loading | store | driver | module share |",
+        "|" + "---|" * 13,
+    ]
+    for c in cases:
+        name = c.id.split(".", 1)[1]
+        if c.id.startswith("apply."):
+            name = f"ApplyPortChanges, {name.replace('records', ' records')}"
+        if c.waiting:
+            rows.append(f"| {name} | {c.calls} | waiting: {c.waiting} |" + " |" * 10)
+            continue
+        own, loader = c.allocation_cells()
+        rows.append(f"| {name} | {c.calls} | {c.time_cell(per_call=True)} | {c.driver_cell()} | {c.store_cell()} | {own} | "
+                    f"{loader} | " + " | ".join(c.instruction_cells(per_call=True)) + " |")
+    return rows
+
+
+def timing_note(times):
+    context = times.get("context", {})
+    repetitions = next((b.get("repetitions") for b in times.get("benchmarks", []) if b.get("repetitions")), 1)
+    return (f"Times are medians of {repetitions} repetitions on this machine ({context.get('num_cpus', '?')} CPUs"
+            f" at {context.get('mhz_per_cpu', '?')} MHz); the other columns are counts, the same on any machine with this compiler and C library.")
+
+
+def main(results):
+    facts = load(os.path.join(results, "facts.json"), [])
+    raw_times = load(os.path.join(results, "times.json"), {})
+    times = median_times(raw_times)
+    cases = [Case(f, times, load(os.path.join(results, f"instructions.{f['id']}.json"))) for f in facts]
+    detections = [c for c in cases if c.id.startswith("detect.")]
+    others = [c for c in cases if not c.id.startswith("detect.")]
+    rows, steps = detection_tables(detections)
+    print("Detection (`SerialKiv_DetectBoards`):\n")
+    print("\n".join(rows))
+    print("\nStore calls of each detection step, made / required:\n")
+    print("\n".join(steps))
+    print("\nApplying changes, importing settings and the queries:\n")
+    print("\n".join(operation_table(others)))
+    problems = [(c.id, p) for c in cases for p in c.problems]
+    waiting = [c.id for c in cases if c.waiting]
+    print()
+    print(timing_note(raw_times))
+    print()
+    if problems:
+        print("Departures from what is required:\n")
+        for case_id, problem in problems:
+            print(f"- {case_id}: {problem}")
+    else:
+        print("Every measured case made exactly the required calls, released every store reference and"
+              " freed every store text.")
+    if waiting:
+        print(f"\nWaiting (the module does not do this work yet): {', '.join(waiting)}.")
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1]))

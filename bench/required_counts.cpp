@@ -1,0 +1,144 @@
+#include "required_counts.h"
+
+using memstore::StoreMethod;
+
+namespace {
+
+// Driver requests of one detection. Enumeration asks for the presence map
+// once; every present port answers eleven U32 and four text attributes;
+// every port that is not built in is asked for its "UniqueId" with one more
+// U32 request; the first port of each board is asked for the board's four
+// U32 and three text attributes. The library is loaded once per detection.
+DriverCallCounts DetectionRequests(const RackShape& rack) {
+    return {
+        {DriverCall::ListPorts, 1},
+        {DriverCall::GetU32, 11ull * rack.Ports() + rack.BoardPorts() + 4ull * rack.boards},
+        {DriverCall::GetText, 4ull * rack.Ports() + 3ull * rack.boards},
+        {DriverCall::LibraryLoad, 1},
+    };
+}
+
+// Board objects are matched by identity text: one query and one walk over
+// the board objects, whose end takes one more Next; each object's identity
+// text is read, and a matched object's identifier. Every object that a
+// previous detection of the same rack left matches; with other board names
+// none does, and each is cut loose and removed: it hangs under the parent
+// alone and has no children, so its parents are counted and fetched (two
+// GetReferenceArray), it leaves the parent's RefChildren, its RefParents is
+// emptied, its children are counted (none) and its RefChildren emptied.
+StoreCallCounts Reconciliation(std::uint64_t boardObjects, bool match) {
+    StoreCallCounts calls{{StoreMethod::CreateObjectQuery, 1}, {StoreMethod::EnumObjects, 1},
+                          {StoreMethod::NextObject, boardObjects + 1}};
+    if (boardObjects == 0) return calls;
+    calls[StoreMethod::GetString] = boardObjects;
+    if (match) {
+        calls[StoreMethod::GetID] = boardObjects;
+    } else {
+        calls[StoreMethod::GetReferenceArray] = 3 * boardObjects;
+        calls[StoreMethod::RemoveFromReferenceArray] = boardObjects;
+        calls[StoreMethod::SetReferenceArray] = 2 * boardObjects;
+        calls[StoreMethod::RemoveObject] = boardObjects;
+    }
+    return calls;
+}
+
+// One query and one walk over the port objects: every present port fetches
+// the next object (one Next each, also once the walk has ended) and creates
+// one when there is none; then three texts and ten U32 values are written.
+// The walk for surplus objects ends with one more Next; with as many
+// objects as ports, or fewer, nothing is removed.
+StoreCallCounts PortPublication(std::uint64_t ports, std::uint64_t portObjects) {
+    StoreCallCounts calls{{StoreMethod::CreateObjectQuery, 1}, {StoreMethod::EnumObjects, 1},
+                          {StoreMethod::NextObject, ports + 1}};
+    if (ports > portObjects) calls[StoreMethod::CreateInstance] = ports - portObjects;
+    if (ports != 0) {
+        calls[StoreMethod::SetString] = 3 * ports;
+        calls[StoreMethod::SetU32] = 10 * ports;
+    }
+    return calls;
+}
+
+// Per board: its object fetched by identifier (matched) or created and its
+// identifier read (new); five texts and three U32 values; hung under the
+// parent; two I32 values and one U32 value fixed.
+//
+// Hanging under the parent asks for an enumerator over the object's parents
+// (the in-memory store always hands one out, also over an empty array) and
+// the parent's identifier. A matched object hangs under the parent already:
+// the first identifier of the walk is the parent's, and nothing changes. A
+// new object has no parents: the walk ends at its first Next, the parents
+// are collected (one GetReferenceArray that reports none, so no second
+// one), and the two sides are linked.
+StoreCallCounts BoardPublication(std::uint64_t boards, bool objectsExist) {
+    if (boards == 0) return {};
+    StoreCallCounts calls{
+        {StoreMethod::SetString, 5 * boards},
+        {StoreMethod::SetU32, 3 * boards + boards},
+        {StoreMethod::SetI32, 2 * boards},
+        {StoreMethod::GetReferenceArrayAsEnum, boards},
+        {StoreMethod::NextID, boards},
+    };
+    if (objectsExist) {
+        calls[StoreMethod::GetObjectById] = boards;
+        calls[StoreMethod::GetID] = boards;  // the parent's
+    } else {
+        calls[StoreMethod::CreateInstance] = boards;
+        calls[StoreMethod::GetID] = 2 * boards;  // the new object's and the parent's
+        calls[StoreMethod::GetReferenceArray] = boards;
+        calls[StoreMethod::AddToReferenceArray] = 2 * boards;
+    }
+    return calls;
+}
+
+}  // namespace
+
+CallCounts RequiredForDetection(const RackShape& rack, StoreStart start) {
+    const bool empty = start == StoreStart::Empty;
+    const bool same = start == StoreStart::PreviousDetection;
+    const std::uint64_t boardObjects = empty ? 0 : rack.boards;
+    const std::uint64_t portObjects = empty ? 0 : rack.Ports();
+    return CallCounts{
+        {
+            {kFastStorageStep, {{StoreMethod::QueryInterface, 1}}},
+            {kReconciliationStep, Reconciliation(boardObjects, same)},
+            {kPortPublicationStep, PortPublication(rack.Ports(), portObjects)},
+            {kBoardPublicationStep, BoardPublication(rack.boards, same)},
+        },
+        DetectionRequests(rack),
+    };
+}
+
+// Cutting a stale object loose collects its one parent: a temporary array
+// of one entry, and one entry appended to an empty list. Its children are
+// none (nothing to collect), and new objects have no parents to collect.
+std::uint64_t AllowedDetectionAllocations(const RackShape& rack, StoreStart start) {
+    return start == StoreStart::OtherBoards ? 2ull * rack.boards : 0;
+}
+
+// Per record: the type test and the port's name; per mapped property its
+// value read from the object and one set request. The library is loaded
+// once per record.
+CallCounts RequiredForApply(unsigned records, unsigned mapped) {
+    return CallCounts{
+        {{"ApplyPortChanges",
+          {{StoreMethod::IsType, records},
+           {StoreMethod::GetString, records},
+           {StoreMethod::GetU32, std::uint64_t{records} * mapped}}}},
+        {{DriverCall::SetU32, std::uint64_t{records} * mapped}, {DriverCall::LibraryLoad, records}},
+    };
+}
+
+// Per port: "ForceFifoEnable", the UART type, both FIFO levels (a 16550
+// has both), the standard; RS-232 takes no transceiver mode. The library is
+// loaded once per port.
+CallCounts RequiredForImport(unsigned ports) {
+    return CallCounts{{{"SerialKiv_ImportAdvancedSettings", {}}},
+                      {{DriverCall::SetU32, 3ull * ports}, {DriverCall::GetText, 2ull * ports},
+                       {DriverCall::LibraryLoad, ports}}};
+}
+
+CallCounts RequiredForQuery(const char* exportName, unsigned calls, unsigned getIdsPerCall) {
+    StoreCallCounts store;
+    if (getIdsPerCall != 0) store[StoreMethod::GetID] = std::uint64_t{calls} * getIdsPerCall;
+    return CallCounts{{{exportName, store}}, {}};
+}

@@ -1,0 +1,53 @@
+// One run of the reference host: the rack in the simulated driver, the
+// store (from its file when there is one), the driver at its fixed path,
+// the module loaded from its file, and the trace of what the module does.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "memory_store.h"
+#include "module_loader.h"
+#include "trace_recorder.h"
+
+struct SessionFiles {
+    std::string rack;
+    std::optional<std::string> store;  // none: an empty store, not saved
+    std::string module;
+};
+
+class HostSession {
+public:
+    // In this order, so that a bad file stops the run before anything is
+    // changed: the rack, the store file when it exists, the driver, the
+    // module. Throws HostError (and the loaders' own errors) naming the file.
+    explicit HostSession(const SessionFiles& files);
+    ~HostSession();
+    HostSession(const HostSession&) = delete;
+    HostSession& operator=(const HostSession&) = delete;
+
+    memstore::MemoryStore& Store() { return store_; }
+    const ModuleExports& Module() const { return module_->exports(); }
+    const TraceRecorder& Trace() const { return trace_; }
+    const std::optional<std::string>& StorePath() const { return files_.store; }
+
+    // The object the boards hang under: the store's first object of the
+    // parent class, made when there is none.
+    ObjectId Parent();
+
+    struct Detection {
+        HRESULT status;
+        bool boardsChanged;
+    };
+    Detection Detect();
+
+    // Writes the store back to its file (atomically), when there is one.
+    void SaveStore() const;
+
+private:
+    SessionFiles files_;
+    memstore::MemoryStore store_;
+    TraceRecorder trace_;
+    std::unique_ptr<LoadedModule> module_;
+};

@@ -1,0 +1,48 @@
+// The store as a tree a person reads at a glance: the parent, the boards
+// under it with their properties, and each board's ports with theirs. The
+// store does not tie ports to boards; each port is shown under the board
+// that the module's SerialKiv_PortFindBoard names for it.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "memory_store.h"
+
+struct TreeObject {
+    ObjectId id{};
+    ObjectId classId{};
+    std::map<memstore::PropertyId, memstore::PropertyValue> values;
+    std::map<memstore::PropertyId, std::vector<ObjectId>> arrays;
+};
+
+struct TreeBoard {
+    TreeObject object;
+    std::vector<TreeObject> ports;
+};
+
+struct StoreTree {
+    TreeObject parent;
+    std::vector<TreeBoard> boards;           // the board objects under the parent, in its order
+    std::vector<TreeObject> portsOnNoBoard;  // ports whose board is none of those
+    std::vector<TreeObject> otherObjects;    // everything else in the store
+};
+
+// The board object that carries the named port, or none.
+using PortBoardLookup = std::function<std::optional<ObjectId>(const std::string& portName)>;
+
+// The board objects under `parent`, in the order of its children.
+std::vector<ObjectId> BoardsUnder(const memstore::MemoryStore& store, const ObjectId& parent);
+
+StoreTree ReadStoreTree(const memstore::MemoryStore& store, const ObjectId& parent, const PortBoardLookup& boardOf);
+
+std::string StoreTreeText(const StoreTree& tree);
+nlohmann::ordered_json StoreTreeJson(const StoreTree& tree);
+
+// A port object's name, as 8-bit text; empty when it has none.
+std::string PortNameOf(const TreeObject& port);

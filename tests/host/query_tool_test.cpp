@@ -1,0 +1,74 @@
+// The queries, each after a detection in the tool's own process.
+#include <gmock/gmock.h>
+
+#include "host_tool_fixture.h"
+
+namespace {
+
+using nlohmann::json;
+
+using QueryTool = HostToolTest;
+
+TEST_F(QueryTool, FindBoardNamesTheBoardObjectOfTheDetection) {
+    const std::string store = Scratch("lab.json");
+    const json detected = RunJson({"detect", Example("lab-rack.json"), "--store", store});
+    const json found = RunJson({"find-board", Example("lab-rack.json"), "COM10", "--store", store});
+    EXPECT_EQ(found.at("board"), detected.at("boards")[1].at("id"));
+    EXPECT_EQ(found.at("boardClass"), "{4DA1AD69-3042-4997-84E7-72D17ADB7246}");
+    EXPECT_EQ(found.at("boardName"), "Dual RS-485 (SN:1A)");
+    EXPECT_FALSE(found.at("detection").at("boardsChanged").get<bool>());
+}
+
+TEST_F(QueryTool, FindBoardOfABuiltInPortFails) {
+    const ToolRun run = Run({"find-board", Example("lab-rack.json"), "COM1"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(OneLine(run.err), "serialkiv-host: SerialKiv_PortFindBoard failed: 0x80004005 E_FAIL");
+}
+
+TEST_F(QueryTool, PortInfoGivesBaudRateAndLabelWhenItFits) {
+    const json info = RunJson({"port-info", Example("lab-rack.json"), "COM4"});
+    EXPECT_EQ(info.at("maxBaudRate"), 921600);
+    EXPECT_EQ(info.at("label"), "Port 2");
+
+    const json tight = RunJson({"port-info", Example("lab-rack.json"), "COM4", "--label-size", "7"});
+    EXPECT_EQ(tight.at("label"), "Port 2");
+    const json small = RunJson({"port-info", Example("lab-rack.json"), "COM4", "--label-size=6"});
+    EXPECT_FALSE(small.at("labelWritten").get<bool>());
+    EXPECT_TRUE(small.at("label").is_null());
+    EXPECT_EQ(small.at("maxBaudRate"), 921600);
+
+    const json builtIn = RunJson({"port-info", Example("lab-rack.json"), "COM1"});
+    EXPECT_EQ(builtIn.at("maxBaudRate"), 115200);
+    EXPECT_EQ(builtIn.at("label"), "");
+}
+
+TEST_F(QueryTool, ComparePortsAndBoards) {
+    const std::string rack = Example("lab-rack.json");
+    EXPECT_TRUE(RunJson({"compare-ports", rack, "COM3", "COM10"}).at("secondGreater").get<bool>());
+    EXPECT_FALSE(RunJson({"compare-ports", rack, "COM10", "COM3"}).at("secondGreater").get<bool>());
+    EXPECT_FALSE(RunJson({"compare-ports", rack, "com3", "COM10"}).at("secondGreater").get<bool>());
+    // Board 2 has no slot, so the boards go by unique identifier: 0x1234 and
+    // 0x2222 share their upper half, and the lower halves count backwards.
+    EXPECT_FALSE(RunJson({"compare-boards", rack, "1", "2"}).at("secondGreater").get<bool>());
+    const json reverse = RunJson({"compare-boards", rack, "2", "1"});
+    EXPECT_TRUE(reverse.at("secondGreater").get<bool>());
+    EXPECT_EQ(reverse.at("answer"), 1);
+}
+
+TEST_F(QueryTool, CompareBoardsTakesObjectIdentifiers) {
+    const std::string store = Scratch("lab.json");
+    const json detected = RunJson({"detect", Example("lab-rack.json"), "--store", store});
+    const std::string parent = detected.at("parent").at("id");
+    const std::string board = detected.at("boards")[0].at("id");
+    // The parent is no board the module knows: false either way.
+    EXPECT_FALSE(RunJson({"compare-boards", Example("lab-rack.json"), parent, board, "-s", store}).at("secondGreater").get<bool>());
+    EXPECT_FALSE(RunJson({"compare-boards", Example("lab-rack.json"), board, parent, "-s", store}).at("secondGreater").get<bool>());
+}
+
+TEST_F(QueryTool, QueryTextSaysTheDetectionCameFirst) {
+    const ToolRun run = Run({"compare-ports", Example("lab-rack.json"), "COM3", "COM4"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "Detection: 0x00000000 S_OK, boards changed: yes\nSerialKiv_IsSecondPortGreater(COM3, COM4): true\n");
+}
+
+}  // namespace

@@ -1,0 +1,21 @@
+// Runs the reference host as a process of its own, as a person or a script
+// would, and collects its exit status and output.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+struct ToolRun {
+    int exitCode = -1;
+    std::string out;  // standard output, line ends as "\n"
+    std::string err;  // standard error, likewise
+
+    nlohmann::json Json() const { return nlohmann::json::parse(out); }
+};
+
+// Runs serialkiv-host from beside this program with `arguments`; its
+// output goes through files in `scratch`.
+ToolRun RunTool(const std::vector<std::string>& arguments, const std::filesystem::path& scratch);
