@@ -19,7 +19,7 @@ struct Failure {
     U32 nth;  // among the calls of that method
 };
 
-TEST_F(DetectionTest, ANewBoardObjectLeftWithoutItsIdentityTextIsTakenOutAgain) {
+TEST(DetectionRecovery, ANewBoardObjectLeftWithoutItsIdentityTextIsTakenOutAgain) {
     // A first detection into the empty store creates the three board
     // objects; each calls GetID once, then writes its name and its identity.
     const Failure failures[] = {
