@@ -11,6 +11,11 @@
 
 namespace memstore {
 
+// A status that neither the store nor the module gives on its own, for the
+// faults that tests inject: a run that returns it returned the injected
+// failure unchanged.
+inline constexpr HRESULT kInjectedFailure = static_cast<HRESULT>(0x80071234u);
+
 // When an injected failure answers.
 enum class FaultTiming {
     InsteadOfWork,  // the store does nothing and writes nothing

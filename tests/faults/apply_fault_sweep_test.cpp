@@ -23,7 +23,7 @@ using memstore::MemoryStore;
 using nlohmann::json;
 using ::testing::IsEmpty;
 
-constexpr HRESULT kInjected = static_cast<HRESULT>(0x80071234u);
+constexpr HRESULT kInjected = memstore::kInjectedFailure;
 constexpr PropertyId kFirstChanges[] = {PropRxFifo, PropFifoRxMin, PropTxFifo};
 constexpr PropertyId kSecondChanges[] = {PropTransceiverMode, PropForceFifoEnable};
 

@@ -11,7 +11,7 @@ namespace {
 
 using memstore::StoreMethod;
 
-constexpr HRESULT kInjected = static_cast<HRESULT>(0x80071234u);
+constexpr HRESULT kInjected = memstore::kInjectedFailure;
 
 struct Failure {
     const char* what;

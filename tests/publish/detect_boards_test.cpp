@@ -23,7 +23,7 @@ using ::testing::IsEmpty;
 
 using Values = std::map<PropertyId, PropertyValue>;
 
-constexpr HRESULT kInjected = static_cast<HRESULT>(0x80071234u);
+constexpr HRESULT kInjected = memstore::kInjectedFailure;
 constexpr U32 kNoRoomForTheArray = 0xFFFFFFFFu;  // more than 32 bits of bytes on every build
 constexpr U32 kNone = 0xFFFFFFFFu;
 

@@ -20,7 +20,7 @@ using memstore::StoreMethod;
 using nlohmann::json;
 using ::testing::IsEmpty;
 
-constexpr HRESULT kInjected = static_cast<HRESULT>(0x80071234u);
+constexpr HRESULT kInjected = memstore::kInjectedFailure;
 
 HRESULT DetectInto(MemoryStore& store, const ObjectId& parent, std::uint8_t& changed) {
     return ModuleUnderTest().exports().detectBoards(store.Storage(), store.Object(parent), &changed);
