@@ -40,6 +40,16 @@ private:
     DriverChannel& channel_;
 };
 
+// What the operation does when the driver refuses a request, for the line
+// that diagnostics write about it.
+enum class WhenRefused : bool { Fails, DefaultUsed };
+
+// Sends one request through the channel's entry and hands its result on
+// (nonzero for success). Every request of the module goes through here.
+std::int32_t SendControlRequest(const DriverChannel& channel, const char* resource, ControlRequest request,
+                                const void* input, U32 inputSize, void* output, U32 outputSize, U32* length,
+                                WhenRefused whenRefused);
+
 inline constexpr U32 kAttributeNameSize = 64;
 inline constexpr U32 kDriverTextSize = 64;
 inline constexpr U32 kPresenceMapSize = 256;

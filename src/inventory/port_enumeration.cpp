@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "decimal_text.h"
+#include "diagnostics/diagnostic_notes.h"
 #include "fixed_text.h"
 #include "inventory_tables.h"
 
@@ -71,8 +72,8 @@ HRESULT FindOrAddBoard(const char* portName, unsigned comNumber, const char* upp
                        const DriverChannel& channel) {
     U32 uniqueId = 0;
     U32 length = 0;
-    if (channel.entry(portName, static_cast<U32>(ControlRequest::RequestGetU32), kUniqueId, sizeof kUniqueId,
-                      &uniqueId, sizeof uniqueId, &length) == 0)
+    if (SendControlRequest(channel, portName, ControlRequest::RequestGetU32, kUniqueId, sizeof kUniqueId, &uniqueId,
+                           sizeof uniqueId, &length, WhenRefused::Fails) == 0)
         return status::Fail;
 
     PortRecord& port = PortTable[comNumber];
@@ -84,7 +85,10 @@ HRESULT FindOrAddBoard(const char* portName, unsigned comNumber, const char* upp
     }
     // A 256th distinct board has no slot: the detection fails rather than
     // leave a port on a plug-in board without its board.
-    if (BoardTable.Count == kMostBoards) return status::Fail;
+    if (BoardTable.Count == kMostBoards) {
+        diagnostics::Failure("a board beyond the most the table holds,", kMostBoards, status::Fail);
+        return status::Fail;
+    }
 
     BoardRecord& board = BoardTable.Boards[++BoardTable.Count];
     board.UniqueId = uniqueId;
@@ -100,10 +104,13 @@ HRESULT EnumeratePorts(const DriverChannel& channel) {
     BoardTable.Count = 0;
     unsigned char presence[kPresenceMapSize] = {};
     U32 length = 0;
-    if (channel.entry(nullptr, static_cast<U32>(ControlRequest::RequestListPorts), nullptr, 0, presence,
-                      sizeof presence, &length) == 0 ||
-        length != kPresenceMapSize)
+    if (SendControlRequest(channel, nullptr, ControlRequest::RequestListPorts, nullptr, 0, presence, sizeof presence,
+                           &length, WhenRefused::Fails) == 0)
         return status::Fail;
+    if (length != kPresenceMapSize) {
+        diagnostics::Failure("driver request ListPorts answered a presence map of length", length, status::Fail);
+        return status::Fail;
+    }
 
     for (unsigned com = 1; com <= kHighestComNumber; ++com) {
         PortRecord& port = PortTable[com];
@@ -112,6 +119,7 @@ HRESULT EnumeratePorts(const DriverChannel& channel) {
             continue;
         }
         FormatFixedText(port.Name, sizeof port.Name, "COM%u", com);
+        diagnostics::AtPort(port.Name);
         char busType[kInventoryTextSize];
         char kivName[kInventoryTextSize];
         ReadPortAttributes(channel, port, busType, kivName);

@@ -3,6 +3,7 @@
 // type and electrical standard call for, and written into the driver.
 #include <cstring>
 
+#include "diagnostics/operation_diagnostics.h"
 #include "driver/driver_channel.h"
 #include "serialkiv/serialkiv.h"
 
@@ -36,9 +37,9 @@ const FifoLevels* LevelsFor(const char* uartType) {
 bool ReadText(const DriverChannel& channel, const char* resource, const char* attribute,
               char (&text)[kDriverTextSize]) {
     U32 length = 0;
-    const bool answered = channel.entry(resource, static_cast<U32>(ControlRequest::RequestGetText), attribute,
-                                        static_cast<U32>(std::strlen(attribute) + 1), text, kDriverTextSize,
-                                        &length) != 0;
+    const bool answered = SendControlRequest(channel, resource, ControlRequest::RequestGetText, attribute,
+                                             static_cast<U32>(std::strlen(attribute) + 1), text, kDriverTextSize,
+                                             &length, WhenRefused::Fails) != 0;
     text[kDriverTextSize - 1] = '\0';
     return answered;
 }
@@ -64,11 +65,7 @@ HRESULT Import(const DriverChannel& channel, const char* resource, std::uint8_t 
     return status::Ok;
 }
 
-}  // namespace
-
-extern "C" HRESULT SK_STDCALL SerialKiv_ImportAdvancedSettings(std::uintptr_t, const char* port,
-                                                               std::uint8_t forceFifo, U32 txIndex, U32 rxIndex,
-                                                               U32 modeIndex) {
+HRESULT ImportSettings(const char* port, std::uint8_t forceFifo, U32 txIndex, U32 rxIndex, U32 modeIndex) {
     // A longer name would address another port if it were cut.
     if (port == nullptr || strnlen(port, kMaxPortNameLength + 1) > kMaxPortNameLength) return status::Fail;
     char resource[kMaxPortNameLength + 1] = {};
@@ -78,4 +75,18 @@ extern "C" HRESULT SK_STDCALL SerialKiv_ImportAdvancedSettings(std::uintptr_t, c
     if (const HRESULT opened = OpenDriverChannel(channel); Failed(opened)) return opened;
     const DriverChannelCloser closer(channel);
     return Import(channel, resource, forceFifo, txIndex, rxIndex, modeIndex);
+}
+
+}  // namespace
+
+extern "C" HRESULT SK_STDCALL SerialKiv_ImportAdvancedSettings(std::uintptr_t, const char* port,
+                                                               std::uint8_t forceFifo, U32 txIndex, U32 rxIndex,
+                                                               U32 modeIndex) {
+    diagnostics::Operation operation("SerialKiv_ImportAdvancedSettings", diagnostics::Step::Import);
+    if (operation) {
+        // The name as far as a port name can go, and a little: enough to see what the host passed.
+        operation.Describe().Quoted(port, kMaxPortNameLength + 8).Text(" force ").Decimal(forceFifo);
+        operation.Describe().Text(" tx ").Decimal(txIndex).Text(" rx ").Decimal(rxIndex).Text(" mode ").Decimal(modeIndex);
+    }
+    return operation.Ended(ImportSettings(port, forceFifo, txIndex, rxIndex, modeIndex));
 }
