@@ -25,6 +25,11 @@ public:
     PlainText& Text(const PlainText<Other>& text) noexcept {
         return Text(text.Get());
     }
+    // `text` as the next item of a list: after ", " unless it is the first.
+    PlainText& Listed(const char* text) noexcept {
+        if (length_ != 0) Text(", ");
+        return Text(text);
+    }
     // `text` in double quotes.
     PlainText& Quoted(const char* text, std::size_t most = Capacity) noexcept {
         if (text == nullptr) return Text("(none)");

@@ -58,19 +58,22 @@ HRESULT DetectBoards(IcwzStorage* storage, IcwzObject* parent, std::uint8_t* boa
     return PublishInventory(storage, parent, *boardsChanged);
 }
 
-// The arguments that are missing, and what the detection found.
+// The arguments that are missing, what a detection that succeeded found,
+// and the flag.
 void DescribeDetection(diagnostics::Arguments& description, const IcwzStorage* storage, const IcwzObject* parent,
-                       const std::uint8_t* boardsChanged) {
-    if (storage == nullptr) description.Text("no storage ");
-    if (parent == nullptr) description.Text("no parent ");
+                       const std::uint8_t* boardsChanged, HRESULT result) {
+    if (storage == nullptr) description.Listed("no storage");
+    if (parent == nullptr) description.Listed("no parent");
     if (boardsChanged == nullptr) {
-        description.Text("no flag");
+        description.Listed("no flag");
         return;
     }
-    U32 ports = 0;
-    for (unsigned com = 1; com <= kHighestComNumber; ++com) ports += PortTable[com].Name[0] != '\0';
-    description.Text("found ").Decimal(ports).Text(" ports, ").Decimal(BoardTable.Count).Text(" boards, ");
-    description.Text("boards changed ").Decimal(*boardsChanged);
+    if (!Failed(result)) {
+        U32 ports = 0;
+        for (unsigned com = 1; com <= kHighestComNumber; ++com) ports += PortTable[com].Name[0] != '\0';
+        description.Listed("found ").Decimal(ports).Text(" ports and ").Decimal(BoardTable.Count).Text(" boards");
+    }
+    description.Listed("boards changed ").Decimal(*boardsChanged);
 }
 
 }  // namespace
@@ -79,6 +82,6 @@ extern "C" HRESULT SK_STDCALL SerialKiv_DetectBoards(IcwzStorage* storage, IcwzO
                                                      std::uint8_t* boardsChanged) {
     diagnostics::Operation operation("SerialKiv_DetectBoards", diagnostics::Step::DriverLoading);
     const HRESULT result = StatusOfBody([&] { return DetectBoards(storage, parent, boardsChanged); });
-    if (operation) DescribeDetection(operation.Describe(), storage, parent, boardsChanged);
+    if (operation) DescribeDetection(operation.Describe(), storage, parent, boardsChanged, result);
     return operation.Ended(result);
 }

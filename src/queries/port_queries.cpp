@@ -136,8 +136,8 @@ extern "C" std::uint8_t SK_STDCALL SerialKiv_IsSecondBoardGreater(IcwzObject* a,
     diagnostics::Operation operation("SerialKiv_IsSecondBoardGreater", diagnostics::Step::BoardOrder,
                                      SettingReading::WhileLastSeenSet);
     if (operation) {
-        if (a == nullptr) operation.Describe().Text("no first board object ");
-        if (b == nullptr) operation.Describe().Text("no second board object");
+        if (a == nullptr) operation.Describe().Listed("no first board object");
+        if (b == nullptr) operation.Describe().Listed("no second board object");
     }
     return operation.Answered(CompareBoards(a, b));
 }
