@@ -1,6 +1,6 @@
 #include "expert/apply_port_changes.h"
 
-#include "driver/driver_channel.h"
+#include "driver/driver_requests.h"
 #include "expert/port_resource_name.h"
 #include "store/host_text.h"
 #include "store/status_barrier.h"
