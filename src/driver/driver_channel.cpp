@@ -1,5 +1,7 @@
 #include "driver_channel.h"
 
+#include <utility>
+
 namespace {
 
 VySerialExpertControlRequestFn EntryFrom(FARPROC proc) {
@@ -8,8 +10,22 @@ VySerialExpertControlRequestFn EntryFrom(FARPROC proc) {
 
 }  // namespace
 
+DriverChannel::DriverChannel(DriverChannel&& other) noexcept
+    : library_(std::exchange(other.library_, nullptr)), entry_(std::exchange(other.entry_, nullptr)) {}
+
+DriverChannel& DriverChannel::operator=(DriverChannel&& other) noexcept {
+    if (this != &other) {
+        CloseDriverChannel(*this);
+        library_ = std::exchange(other.library_, nullptr);
+        entry_ = std::exchange(other.entry_, nullptr);
+    }
+    return *this;
+}
+
+DriverChannel::~DriverChannel() { CloseDriverChannel(*this); }
+
 HRESULT OpenDriverChannel(DriverChannel& channel) {
-    channel = DriverChannel{};
+    CloseDriverChannel(channel);
     HMODULE library = LoadLibraryA(kSerialDriverPath);
     if (library == nullptr) return status::Fail;
     VySerialExpertControlRequestFn entry = EntryFrom(GetProcAddress(library, kSerialDriverEntryName));
@@ -17,12 +33,12 @@ HRESULT OpenDriverChannel(DriverChannel& channel) {
         FreeLibrary(library);
         return status::Fail;
     }
-    channel.library = library;
-    channel.entry = entry;
+    channel.library_ = library;
+    channel.entry_ = entry;
     return status::Ok;
 }
 
 void CloseDriverChannel(DriverChannel& channel) {
-    if (channel.library != nullptr) FreeLibrary(channel.library);
-    channel = DriverChannel{};
+    if (HMODULE library = std::exchange(channel.library_, nullptr)) FreeLibrary(library);
+    channel.entry_ = nullptr;
 }

@@ -33,10 +33,9 @@ const char* DriverAttributeOf(PropertyId property) {
 // so that a name still held when the call ends is freed only after the
 // object's reference has been given back.
 HRESULT ApplyPortRecord(const ObjectRef& port, const ChangeRecord& record, HostText& portName) {
-    portName = HostText(CheckedGetString(port, PropPortName));
+    portName = CheckedGetString(port, PropPortName);
     DriverChannel channel;
     if (Failed(OpenDriverChannel(channel))) return status::Fail;
-    DriverChannelCloser closer(channel);
 
     const std::optional<ResourceName> resource = ResourceNameOf(portName.Get());
     portName.Free();

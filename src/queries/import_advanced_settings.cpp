@@ -64,6 +64,5 @@ extern "C" HRESULT SK_STDCALL SerialKiv_ImportAdvancedSettings(std::uintptr_t, c
 
     DriverChannel channel;
     if (const HRESULT opened = OpenDriverChannel(channel); Failed(opened)) return opened;
-    const DriverChannelCloser closer(channel);
     return Import(channel, resource, forceFifo, txIndex, rxIndex, modeIndex);
 }
