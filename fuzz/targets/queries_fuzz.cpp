@@ -15,7 +15,7 @@
 #include "inventory/port_enumeration.h"
 #include "memory_store.h"
 #include "serialkiv/serialkiv.h"
-#include "store/identifiers.h"
+#include "serialkiv/identifiers.h"
 #include "support/fuzz_checks.h"
 #include "support/fuzz_driver.h"
 
@@ -63,7 +63,6 @@ void Detect(FuzzedDataProvider& data) {
     const fuzzing::FuzzDriver driver(data);
     DriverChannel channel;
     Require(OpenDriverChannel(channel) == status::Ok, "no driver");
-    const DriverChannelCloser closer(channel);
     if (EnumeratePorts(channel) == status::Ok) BuildBoardDisplayNames();
 }
 

@@ -5,6 +5,7 @@
 
 #include "decimal_text.h"
 #include "diagnostics/diagnostic_notes.h"
+#include "driver/attribute_table.h"
 #include "fixed_text.h"
 #include "inventory_tables.h"
 
@@ -71,10 +72,7 @@ void ReadBoardAttributes(const DriverChannel& channel, const char* portName, Boa
 HRESULT FindOrAddBoard(const char* portName, unsigned comNumber, const char* upperCaseBusType,
                        const DriverChannel& channel) {
     U32 uniqueId = 0;
-    U32 length = 0;
-    if (SendControlRequest(channel, portName, ControlRequest::RequestGetU32, kUniqueId, sizeof kUniqueId, &uniqueId,
-                           sizeof uniqueId, &length, WhenRefused::Fails) == 0)
-        return status::Fail;
+    if (!GetDriverU32(channel, portName, BareName(kUniqueId), uniqueId)) return status::Fail;
 
     PortRecord& port = PortTable[comNumber];
     for (U32 number = 1; number <= BoardTable.Count; ++number) {
@@ -102,15 +100,8 @@ HRESULT FindOrAddBoard(const char* portName, unsigned comNumber, const char* upp
 
 HRESULT EnumeratePorts(const DriverChannel& channel) {
     BoardTable.Count = 0;
-    unsigned char presence[kPresenceMapSize] = {};
-    U32 length = 0;
-    if (SendControlRequest(channel, nullptr, ControlRequest::RequestListPorts, nullptr, 0, presence, sizeof presence,
-                           &length, WhenRefused::Fails) == 0)
-        return status::Fail;
-    if (length != kPresenceMapSize) {
-        diagnostics::Failure("driver request ListPorts answered a presence map of length", length, status::Fail);
-        return status::Fail;
-    }
+    PresenceMap presence = {};
+    if (!ListDriverPorts(channel, presence)) return status::Fail;
 
     for (unsigned com = 1; com <= kHighestComNumber; ++com) {
         PortRecord& port = PortTable[com];

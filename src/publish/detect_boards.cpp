@@ -51,7 +51,6 @@ HRESULT DetectBoards(IcwzStorage* storage, IcwzObject* parent, std::uint8_t* boa
 
     DriverChannel channel;
     if (const HRESULT hr = OpenDriverChannel(channel); hr != status::Ok) return hr;
-    const DriverChannelCloser closer(channel);
     diagnostics::EnterStep(diagnostics::Step::Enumeration);
     if (const HRESULT hr = EnumeratePorts(channel); hr != status::Ok) return hr;
     BuildBoardDisplayNames();

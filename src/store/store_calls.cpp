@@ -43,10 +43,9 @@ U32 CheckedGetU32(const ObjectRef& object, PropertyId property) {
     return CallCheckedForResult<U32>(Site{"IcwzObject::GetU32", property}, object, &IcwzObject::GetU32, property);
 }
 
-WideChar* CheckedGetString(const ObjectRef& object, PropertyId property) {
+HostText CheckedGetString(const ObjectRef& object, PropertyId property) {
     return CallCheckedForResult<HostText>(Site{"IcwzObject::GetString", property}, object, &IcwzObject::GetString,
-                                          property)
-        .Detach();
+                                          property);
 }
 
 HRESULT CheckedGetReferenceArray(const ObjectRef& object, PropertyId property, U32 capacity, IcwzObject** items,
