@@ -72,8 +72,9 @@ extern "C" HRESULT SK_STDCALL SerialKiv_ImportAdvancedSettings(std::uintptr_t, c
     diagnostics::Operation operation("SerialKiv_ImportAdvancedSettings", diagnostics::Step::Import);
     if (operation) {
         // The name as far as a port name can go, and a little: enough to see what the host passed.
-        operation.Describe().Quoted(port, kMaxPortNameLength + 8).Text(" force ").Decimal(forceFifo);
-        operation.Describe().Text(" tx ").Decimal(txIndex).Text(" rx ").Decimal(rxIndex).Text(" mode ").Decimal(modeIndex);
+        diagnostics::Arguments& arguments = operation.Describe();
+        arguments.Quoted(port, kMaxPortNameLength + 8).Text(" force ").Decimal(forceFifo);
+        arguments.Text(" tx ").Decimal(txIndex).Text(" rx ").Decimal(rxIndex).Text(" mode ").Decimal(modeIndex);
     }
     return operation.Ended(ImportSettings(port, forceFifo, txIndex, rxIndex, modeIndex));
 }

@@ -22,8 +22,9 @@ HRESULT QueryFastStorage(const StorageRef& storage, FastStorageRef& fastStorage)
         {"IcwzStorage::QueryInterface", 0},
         storage->QueryInterface(&IID_IcwzFastStorage, reinterpret_cast<void**>(fastStorage.OutSlot())));
     if (Failed(queried)) return queried;
-    if (!fastStorage) diagnostics::Failure("IcwzStorage::QueryInterface handed out no fast storage", status::NoInterface);
-    return fastStorage ? status::Ok : status::NoInterface;
+    if (fastStorage) return status::Ok;
+    diagnostics::Failure("IcwzStorage::QueryInterface handed out no fast storage", status::NoInterface);
+    return status::NoInterface;
 }
 
 // Runs with the channel open; whatever it holds goes back before the

@@ -105,8 +105,8 @@ HRESULT CheckedNext(const EnumIdRef& enumerator, ObjectId& id, U32& fetched) {
 HRESULT CheckedNext(const EnumObjectRef& enumerator, ObjectRef& object, U32& fetched) {
     object.Reset();
     ObjectRef delivered;
-    const HRESULT result =
-        CallChecked(Site{"IcwzEnumObject::Next", 0}, enumerator, &IcwzEnumObject::Next, 1u, delivered.OutSlot(), &fetched);
+    const HRESULT result = CallChecked(Site{"IcwzEnumObject::Next", 0}, enumerator, &IcwzEnumObject::Next, 1u,
+                                       delivered.OutSlot(), &fetched);
     object = std::move(delivered);
     return result;
 }
