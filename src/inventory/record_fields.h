@@ -23,7 +23,7 @@ inline constexpr const char* kNotFromDriver = nullptr;
 inline constexpr unsigned kNotRead = 0;
 inline constexpr bool kApplySends = true;
 
-// A U32 or a text field of a record.
+// A U32 or a text field of a record: 64 bytes, or 8 for a port name.
 template <class Record>
 using FieldMember =
     std::variant<U32 Record::*, char (Record::*)[kInventoryTextSize], char (Record::*)[kPortNameSize]>;
@@ -40,7 +40,7 @@ struct FieldDefault {
 
 template <class Record>
 struct RecordField {
-    const char* attribute;  // kNotFromDriver: composed by the module
+    const char* attribute;  // kNotFromDriver: set by the module itself
     FieldMember<Record> member;
     FieldDefault missing;
     unsigned read;        // 1 for the record's first driver request; kNotRead
@@ -80,15 +80,15 @@ const char* FieldText(const RecordField<Record>& field, const Record& record) {
 
 // The rows of the fields read from the driver, in the order of their
 // requests.
-template <class Record, std::size_t N>
+template <std::size_t N>
 struct ReadOrder {
     std::size_t rows[N] = {};
     std::size_t count = 0;
 };
 
 template <class Record, std::size_t N>
-constexpr ReadOrder<Record, N> ReadOrderOf(const RecordField<Record> (&fields)[N]) {
-    ReadOrder<Record, N> order;
+constexpr ReadOrder<N> ReadOrderOf(const RecordField<Record> (&fields)[N]) {
+    ReadOrder<N> order;
     for (unsigned place = 1; place <= N; ++place)
         for (std::size_t row = 0; row < N; ++row)
             if (fields[row].read == place) order.rows[order.count++] = row;
@@ -103,7 +103,7 @@ constexpr ReadOrder<Record, N> ReadOrderOf(const RecordField<Record> (&fields)[N
 // sent back to it.
 template <class Record, std::size_t N>
 constexpr bool FieldsAreSound(const RecordField<Record> (&fields)[N]) {
-    const ReadOrder<Record, N> order = ReadOrderOf(fields);
+    const ReadOrder<N> order = ReadOrderOf(fields);
     std::size_t reads = 0;
     for (const RecordField<Record>& field : fields) {
         const bool fromDriver = field.attribute != kNotFromDriver;
