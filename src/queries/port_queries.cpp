@@ -7,7 +7,7 @@
 #include "inventory/decimal_text.h"
 #include "inventory/inventory_tables.h"
 #include "serialkiv/serialkiv.h"
-#include "store/identifiers.h"
+#include "serialkiv/identifiers.h"
 
 namespace {
 
