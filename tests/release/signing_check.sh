@@ -10,6 +10,8 @@ set -euo pipefail
 source=$1 release=$2 version=$3 work=$4
 name=serialkiv-$version-win32
 fail() { echo "FAIL: $*"; exit 1; }
+# CMake wraps long messages: the log's words on one line.
+says() { tr -s ' \n' '  ' <"$1" | grep -qF -- "$2"; }
 
 rm -rf "$work" && mkdir -p "$work"
 openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=serialkiv test signing" \
@@ -32,12 +34,11 @@ if SERIALKIV_SIGNING_CERT=$missing SERIALKIV_SIGNING_KEY=$work/key.pem \
    cpack --config "$release/CPackConfig.cmake" -B "$work/package-missing" >"$work/missing.log" 2>&1; then
   fail "cpack went on with a missing certificate"
 fi
-grep -q "$missing does not exist" "$work/missing.log" || { cat "$work/missing.log"; fail "cpack did not name $missing"; }
+says "$work/missing.log" "signing: $missing does not exist" || { cat "$work/missing.log"; fail "cpack did not name $missing"; }
 
 if cmake -S "$source" -B "$work/configure-missing" -G Ninja -DSK_RELEASE_MODULE=ON \
      -DSK_SIGNING_CERT="$missing" -DSK_SIGNING_KEY="$work/key.pem" >"$work/configure.log" 2>&1; then
   fail "a release configure went on with a missing certificate"
 fi
-grep -q "SK_SIGNING_CERT: $missing does not exist" "$work/configure.log" \
-  || { cat "$work/configure.log"; fail "the configure did not name $missing"; }
+says "$work/configure.log" "SK_SIGNING_CERT: $missing does not exist" || { cat "$work/configure.log"; fail "the configure did not name $missing"; }
 echo "signed package verifies with the certificate made here; a missing certificate stops cpack and configure naming it"

@@ -10,6 +10,7 @@
 #include <windows.h>
 #include <psapi.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -17,8 +18,8 @@
 
 #include "memory_store.h"
 #include "serialkiv/expert_interfaces.h"
+#include "serialkiv/identifiers.h"
 #include "simserial_client.h"
-#include "store/identifiers.h"
 #include "support/module_fixture.h"
 #include "support/simulated_driver_fixture.h"
 
@@ -29,7 +30,7 @@ constexpr unsigned kPortsPerBoard = 4;
 constexpr unsigned kFirstCom = 3;
 constexpr unsigned kMeasuredFrom = 1000;
 constexpr unsigned kDefaultRounds = 2000;
-constexpr SIZE_T kAllowedGrowth = 1 << 20;
+constexpr std::size_t kAllowedGrowth = 1 << 20;
 
 inline constexpr ObjectId kHostParentClass = {0x0D15EA5E, 0x0001, 0x0002, {0x80, 0, 0, 0, 0, 0, 0, 0x01}};
 
@@ -57,8 +58,8 @@ std::string SoakRackText() {
 }
 
 struct ProcessUse {
-    SIZE_T privateBytes;
-    DWORD handles;
+    std::size_t privateBytes;
+    unsigned long handles;
 };
 
 ProcessUse MeasureProcess() {
