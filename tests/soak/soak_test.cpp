@@ -11,6 +11,7 @@
 #include <psapi.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -62,6 +63,33 @@ struct ProcessUse {
     unsigned long handles;
 };
 
+// Committed private pages, from a walk over the address space.
+std::size_t CommittedPrivateBytes() {
+    std::size_t total = 0;
+    MEMORY_BASIC_INFORMATION region{};
+    const char* at = nullptr;
+    while (VirtualQuery(at, &region, sizeof region) == sizeof region) {
+        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE) total += region.RegionSize;
+        const char* next = static_cast<const char*>(region.BaseAddress) + region.RegionSize;
+        if (next <= at) break;
+        at = next;
+    }
+    return total;
+}
+
+// Open handles, by asking about every handle value in turn.
+unsigned long ProbedHandleCount() {
+    constexpr std::uintptr_t kHighestProbed = 0x40000;
+    unsigned long count = 0;
+    for (std::uintptr_t value = 4; value <= kHighestProbed; value += 4) {
+        DWORD flags = 0;
+        if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) ++count;
+    }
+    return count;
+}
+
+// Private memory and open handles as the system reports them; where it
+// reports 0 (Wine fills neither), counted by the process itself.
 ProcessUse MeasureProcess() {
     PROCESS_MEMORY_COUNTERS_EX memory{};
     memory.cb = sizeof memory;
@@ -69,7 +97,8 @@ ProcessUse MeasureProcess() {
                                      sizeof memory));
     DWORD handles = 0;
     EXPECT_TRUE(GetProcessHandleCount(GetCurrentProcess(), &handles));
-    return {memory.PrivateUsage, handles};
+    return {memory.PrivateUsage != 0 ? memory.PrivateUsage : CommittedPrivateBytes(),
+            handles != 0 ? handles : ProbedHandleCount()};
 }
 
 unsigned Rounds() {
