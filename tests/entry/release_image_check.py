@@ -97,8 +97,10 @@ def check_debug_link(tool, dll, found):
         fault(f"{debug_file} holds no .debug_info")
 
 
-def check_reproducible_bytes(files, folders):
+def check_no_folders(files, folders):
     for path in files:
+        if not path.is_file():
+            continue  # a missing debug file is reported by its link
         data = path.read_bytes()
         for folder in folders:
             if folder.encode() in data:
@@ -155,7 +157,7 @@ def main():
     headers = objdump(args.objdump, "-p", str(dll))
     count = check_imports(dll, headers, args.allowed_imports)
     check_debug_link(args.objdump, dll, sections(args.objdump, dll))
-    check_reproducible_bytes([dll, dll.with_name(dll.name + ".debug")], args.folder)
+    check_no_folders([dll, dll.with_name(dll.name + ".debug")], args.folder)
     check_time_stamp(dll)
     check_version(dll, args.version)
 
