@@ -2,29 +2,18 @@
 
 #include "driver/driver_requests.h"
 #include "expert/port_resource_name.h"
+#include "inventory/port_fields.h"
 #include "store/host_text.h"
 #include "store/status_barrier.h"
 #include "store/store_calls.h"
 
 namespace {
 
-struct DriverMapping {
-    PropertyId property;
-    const char* attribute;
-};
-
-// The port properties that reach the driver; changes of any other property
-// are not sent.
-constexpr DriverMapping kDriverMappings[] = {
-    {PropTransceiverMode, "TransceiverMode"},
-    {PropForceFifoEnable, "ForceFifoEnable"},
-    {PropRxFifo, "RxFIFO"},
-    {PropTxFifo, "TxFIFO"},
-};
-
+// The driver attribute that takes changes of a port property; none for a
+// property whose changes are not sent.
 const char* DriverAttributeOf(PropertyId property) {
-    for (const DriverMapping& mapping : kDriverMappings) {
-        if (mapping.property == property) return mapping.attribute;
+    for (const RecordField<PortRecord>& field : kPortFields) {
+        if (field.applySends && field.property == property) return field.attribute;
     }
     return nullptr;
 }
