@@ -38,12 +38,18 @@ struct BadCase {
 
 const BadCase kBadCases[] = {
     {{"frobnicate"}, 2, "unknown command 'frobnicate' (see serialkiv-host --help)"},
-    {{"detect"}, 2, "detect: missing arguments; usage: serialkiv-host detect RACK.json (see serialkiv-host detect --help)"},
-    {{"detect", "{lab}", "extra"}, 2, "detect: unexpected argument 'extra'"},
-    {{"detect", "{lab}", "--bogus"}, 2, "detect: unknown option '--bogus'"},
-    {{"detect", "{lab}", "-x"}, 2, "detect: unknown option '-x'"},
-    {{"detect", "{lab}", "--store"}, 2, "detect: --store needs FILE"},
-    {{"detect", "{lab}", "--json=yes"}, 2, "detect: --json takes no value"},
+    {{"detect"}, 2, "detect: RACK.json is required (see serialkiv-host detect --help)"},
+    {{"detect", "{lab}", "extra"}, 2, "detect: The following argument was not expected: extra"},
+    {{"detect", "{lab}", "--bogus"}, 2, "detect: The following argument was not expected: --bogus"},
+    {{"detect", "{lab}", "-x"}, 2, "detect: The following argument was not expected: -x"},
+    {{"detect", "{lab}", "--store"}, 2, "detect: --store: 1 required FILE missing"},
+    {{"detect", "{lab}", "--store="}, 2, "detect: --store: 1 required FILE missing"},
+    {{"detect", "{lab}", "--store", ""}, 2, "detect: --store: an empty value is not allowed"},
+    {{"detect", "", "--store", "{scratch}/lab.json"}, 2, "detect: RACK.json: an empty value is not allowed"},
+    {{"detect", "{lab}", "-s", "{scratch}/a.json", "--store", "{scratch}/b.json"}, 2, "detect: --store: At Most 1 required but received 2"},
+    {{"detect", "{lab}", "--module", "a", "--module", "b"}, 2, "detect: --module: At Most 1 required but received 2"},
+    {{"detect", "{lab}", "--json=yes"}, 2, "detect: json was given a disallowed flag override"},
+    {{"import", "{lab}", "COM3", "--mode", "1", "--mode=2"}, 2, "import: --mode: At Most 1 required but received 2"},
     {{"import", "{lab}", "COM3", "--rx-fifo", "x"}, 2, "import: --rx-fifo: expected a whole number from 0 to 4294967295, got 'x'"},
     {{"import", "{lab}", "COM3", "--force-fifo", "256"}, 2, "import: --force-fifo: expected a whole number from 0 to 255"},
     {{"apply", "{lab}", "COM3", "Bogus=1"}, 2, "apply: 'Bogus' is no port property; they are PortName, Standard,"},
@@ -121,10 +127,21 @@ TEST_F(BadInputTool, EveryCommandHasHelp) {
         EXPECT_EQ(help.exitCode, 0);
         EXPECT_EQ(help.err, "");
         EXPECT_THAT(help.out, StartsWith(std::string("Usage: serialkiv-host ") + command));
-        EXPECT_THAT(help.out, HasSubstr("-h, --help"));
+        EXPECT_THAT(help.out, HasSubstr("-h,--help"));
     }
     // Asked for anywhere, help wins over everything else on the line.
     EXPECT_THAT(Run({"detect", "{nothing}", "--bogus", "-h"}).out, StartsWith("Usage: serialkiv-host detect RACK.json"));
+}
+
+TEST_F(BadInputTool, VersionNamesTheToolAndTheModule) {
+    const ToolRun run = Run({"--version"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_THAT(run.out, StartsWith("serialkiv-host 1."));
+#if defined(_WIN32)
+    EXPECT_THAT(run.out, HasSubstr("serialkiv.dll: 1."));
+#else
+    EXPECT_THAT(run.out, HasSubstr("libserialkiv.so: no version resource"));
+#endif
 }
 
 }  // namespace
