@@ -15,7 +15,6 @@ function(sk_cross_headers target folder package)
 endfunction()
 
 add_library(sk_json INTERFACE)
-target_include_directories(sk_json INTERFACE ${PROJECT_SOURCE_DIR}/jsontext)
 add_library(sk_cli11 INTERFACE)
 add_library(sk_fmt INTERFACE)
 if(CMAKE_CROSSCOMPILING)
