@@ -1,30 +1,19 @@
 #include "expert/apply_port_changes.h"
 
-#include "driver/driver_channel.h"
+#include "driver/driver_requests.h"
 #include "expert/port_resource_name.h"
+#include "inventory/port_fields.h"
 #include "store/host_text.h"
 #include "store/status_barrier.h"
 #include "store/store_calls.h"
 
 namespace {
 
-struct DriverMapping {
-    PropertyId property;
-    const char* attribute;
-};
-
-// The port properties that reach the driver; changes of any other property
-// are not sent.
-constexpr DriverMapping kDriverMappings[] = {
-    {PropTransceiverMode, "TransceiverMode"},
-    {PropForceFifoEnable, "ForceFifoEnable"},
-    {PropRxFifo, "RxFIFO"},
-    {PropTxFifo, "TxFIFO"},
-};
-
+// The driver attribute that takes changes of a port property; none for a
+// property whose changes are not sent.
 const char* DriverAttributeOf(PropertyId property) {
-    for (const DriverMapping& mapping : kDriverMappings) {
-        if (mapping.property == property) return mapping.attribute;
+    for (const RecordField<PortRecord>& field : kPortFields) {
+        if (field.applySends && field.property == property) return field.attribute;
     }
     return nullptr;
 }
@@ -33,10 +22,9 @@ const char* DriverAttributeOf(PropertyId property) {
 // so that a name still held when the call ends is freed only after the
 // object's reference has been given back.
 HRESULT ApplyPortRecord(const ObjectRef& port, const ChangeRecord& record, HostText& portName) {
-    portName = HostText(CheckedGetString(port, PropPortName));
+    portName = CheckedGetString(port, PropPortName);
     DriverChannel channel;
     if (Failed(OpenDriverChannel(channel))) return status::Fail;
-    DriverChannelCloser closer(channel);
 
     const std::optional<ResourceName> resource = ResourceNameOf(portName.Get());
     portName.Free();

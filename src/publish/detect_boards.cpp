@@ -43,7 +43,6 @@ HRESULT DetectBoards(IcwzStorage* storage, IcwzObject* parent, std::uint8_t* boa
 
     DriverChannel channel;
     if (const HRESULT hr = OpenDriverChannel(channel); hr != status::Ok) return hr;
-    const DriverChannelCloser closer(channel);
     if (const HRESULT hr = EnumeratePorts(channel); hr != status::Ok) return hr;
     BuildBoardDisplayNames();
     return PublishInventory(storage, parent, *boardsChanged);

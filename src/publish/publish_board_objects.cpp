@@ -1,7 +1,7 @@
 #include "publish/publish_board_objects.h"
 
-#include "inventory/inventory_tables.h"
-#include "publish/text_property.h"
+#include "inventory/board_fields.h"
+#include "publish/field_property.h"
 #include "store/object_relationships.h"
 
 namespace {
@@ -42,15 +42,11 @@ ObjectRef ObjectOfBoard(const StorageRef& storage, const FastStorageRef& fastSto
 }
 
 void WriteBoardDescription(const ObjectRef& object, const BoardRecord& board, NewBoardObject& newObject) {
-    SetTextProperty(object, PropBoardName, board.DisplayName);
-    SetTextProperty(object, PropBoardIdentity, board.IdentityText);
-    newObject.IdentityWritten();
-    SetTextProperty(object, PropBoardStandard, board.Standard);
-    SetTextProperty(object, PropIsolation, board.Isolation);
-    SetTextProperty(object, PropBusType, board.BusType);
-    CheckedSetU32(object, PropSerialNumber, board.SerialNumber);
-    CheckedSetU32(object, PropSlotNumber, board.SlotNumber);
-    CheckedSetU32(object, PropNumberOfPorts, board.NumberOfPorts);
+    for (const RecordField<BoardRecord>& field : kBoardFields) {
+        if (!IsPublished(field)) continue;
+        WriteFieldProperty(object, field, board);
+        if (field.property == PropBoardIdentity) newObject.IdentityWritten();
+    }
 }
 
 // The same on every board object; what they mean is the host's.
