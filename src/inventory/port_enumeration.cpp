@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "diagnostics/diagnostic_notes.h"
 #include "inventory/board_fields.h"
 #include "inventory/decimal_text.h"
 #include "inventory/fixed_text.h"
@@ -46,7 +47,10 @@ HRESULT FindOrAddBoard(const char* portName, unsigned comNumber, const char* upp
     }
     // A 256th distinct board has no slot: the detection fails rather than
     // leave a port on a plug-in board without its board.
-    if (BoardTable.Count == kMostBoards) return status::Fail;
+    if (BoardTable.Count == kMostBoards) {
+        diagnostics::Failure("a board beyond the most the table holds,", kMostBoards, status::Fail);
+        return status::Fail;
+    }
 
     BoardRecord& board = BoardTable.Boards[++BoardTable.Count];
     board.UniqueId = uniqueId;
@@ -70,6 +74,7 @@ HRESULT EnumeratePorts(const DriverChannel& channel) {
             continue;
         }
         FormatFixedText(port.Name, sizeof port.Name, "COM%u", com);
+        diagnostics::AtPort(port.Name);
         char busType[kInventoryTextSize];
         char kivName[kInventoryTextSize];
         ReadPortAttributes(channel, port, busType, kivName);

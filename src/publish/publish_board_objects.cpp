@@ -1,5 +1,6 @@
 #include "publish/publish_board_objects.h"
 
+#include "diagnostics/diagnostic_notes.h"
 #include "inventory/board_fields.h"
 #include "publish/field_property.h"
 #include "store/object_relationships.h"
@@ -18,7 +19,10 @@ public:
     NewBoardObject(const NewBoardObject&) = delete;
     NewBoardObject& operator=(const NewBoardObject&) = delete;
     ~NewBoardObject() {
-        if (unfinished_) fastStorage_->RemoveObject(unfinished_.Get());
+        if (unfinished_) {
+            diagnostics::StoreCallMade({"IcwzFastStorage::RemoveObject", 0},
+                                       fastStorage_->RemoveObject(unfinished_.Get()));
+        }
     }
     void Created(const ObjectRef& object) { unfinished_ = object; }
     void IdentityWritten() { unfinished_.Reset(); }
@@ -62,6 +66,7 @@ HRESULT PublishBoardObjects(const StorageRef& storage, const FastStorageRef& fas
                             const FoundFlags& found, std::uint8_t& boardsChanged) {
     for (U32 i = 1; i <= BoardTable.Count; ++i) {
         BoardRecord& board = BoardTable.Boards[i];
+        diagnostics::AtBoard(i, board.IdentityText);
         NewBoardObject newObject(fastStorage);
         const ObjectRef object = ObjectOfBoard(storage, fastStorage, board, found[i] == 1, boardsChanged, newObject);
         if (!object) return status::Fail;
