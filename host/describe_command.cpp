@@ -1,8 +1,11 @@
 // describe: what the module tells a host about itself before any work.
-#include <cstdio>
 #include <string>
+#include <vector>
+
+#include <fmt/format.h>
 
 #include "commands.h"
+#include "common_options.h"
 #include "host_error.h"
 #include "module_loader.h"
 #include "report.h"
@@ -11,43 +14,68 @@
 
 namespace {
 
-void PrintHex(const unsigned char* bytes, unsigned count) {
-    for (unsigned row = 0; row < count; row += 16) {
-        std::printf("  %02x:", row);
-        for (unsigned i = row; i < row + 16 && i < count; ++i) std::printf(" %02x", bytes[i]);
-        std::printf("\n");
-    }
-}
+struct DescribeResult final : CommandResult {
+    std::string module;
+    U32 components = 0;
+    std::vector<unsigned char> descriptor;
+    std::string componentText;
 
-int RunDescribe(const ParsedCommandLine& line) {
-    const LoadedModule module(line.Value(kModuleOption.name).value_or(DefaultModulePath()));
-    void* descriptor = nullptr;
-    U32 count = 0;
-    const HRESULT hr = module.exports().getComponents(&descriptor, &count);
-    if (Failed(hr)) throw FailureError("cwzGetResourceExpertsAsComponents failed: " + StatusText(hr));
-    std::printf("module: %s\ncomponents: %u\ndescriptor (%u bytes):\n", module.path().c_str(), count,
-                kComponentDescriptorSize);
-    PrintHex(static_cast<const unsigned char*>(descriptor), kComponentDescriptorSize);
-    cwzFree(descriptor);
-
-    const std::string text = module.componentText();
-    std::printf("component text (%zu bytes):\n", text.size());
-    size_t start = 0;
-    while (start <= text.size()) {
-        const size_t end = text.find("\r\n", start);
-        std::printf("  %s\n", text.substr(start, end == std::string::npos ? std::string::npos : end - start).c_str());
-        if (end == std::string::npos) break;
-        start = end + 2;
+    nlohmann::ordered_json Json() const override {
+        std::string hex;
+        for (unsigned char byte : descriptor) hex += fmt::format("{:02x}", byte);
+        return {{"module", module}, {"components", components}, {"descriptor", hex}, {"componentText", componentText}};
     }
-    return 0;
-}
+
+    std::string Text() const override {
+        std::string text = fmt::format("module: {}\ncomponents: {}\ndescriptor ({} bytes):\n", module, components, descriptor.size());
+        for (std::size_t row = 0; row < descriptor.size(); row += 16) {
+            text += fmt::format("  {:02x}:", row);
+            for (std::size_t i = row; i < row + 16 && i < descriptor.size(); ++i) text += fmt::format(" {:02x}", descriptor[i]);
+            text += "\n";
+        }
+        text += fmt::format("component text ({} bytes):\n", componentText.size());
+        std::size_t start = 0;
+        while (start <= componentText.size()) {
+            const std::size_t end = componentText.find("\r\n", start);
+            text += "  " + componentText.substr(start, end == std::string::npos ? std::string::npos : end - start) + "\n";
+            if (end == std::string::npos) break;
+            start = end + 2;
+        }
+        return text;
+    }
+};
+
+class DescribeCommand final : public Command {
+public:
+    DescribeCommand()
+        : Command("describe", "the module's component descriptor and component text",
+                  "Loads the module and prints the component descriptor that cwzGetResourceExpertsAsComponents\n"
+                  "hands out and the component text (the COMPONENT_INFO resource BINDING_CLASSES).\n") {}
+
+    void Declare(CommandLine& line) override {
+        DeclareJson(line, output_);
+        DeclareModule(line, module_);
+    }
+
+    int Run() override {
+        const LoadedModule module(module_.value_or(DefaultModulePath()));
+        DescribeResult result;
+        result.module = module.path();
+        void* descriptor = nullptr;
+        const HRESULT status = module.exports().getComponents(&descriptor, &result.components);
+        if (Failed(status)) throw FailureError("cwzGetResourceExpertsAsComponents failed: " + StatusText(status));
+        const auto* bytes = static_cast<const unsigned char*>(descriptor);
+        result.descriptor.assign(bytes, bytes + kComponentDescriptorSize);
+        cwzFree(descriptor);
+        result.componentText = module.componentText();
+        return Report(Name(), output_).Print(result);
+    }
+
+private:
+    OutputOptions output_;
+    std::optional<std::string> module_;
+};
 
 }  // namespace
 
-Command DescribeCommand() {
-    return {{"describe", "", "the module's component descriptor and component text",
-             "Loads the module and prints the component descriptor that cwzGetResourceExpertsAsComponents\n"
-             "hands out and the component text (the COMPONENT_INFO resource BINDING_CLASSES).\n",
-             {kModuleOption}, 0, 0},
-            RunDescribe};
-}
+std::unique_ptr<Command> MakeDescribeCommand() { return std::make_unique<DescribeCommand>(); }

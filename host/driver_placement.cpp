@@ -5,13 +5,12 @@
 #include <optional>
 #include <sstream>
 
+#include "atomic_file.h"
 #include "host_error.h"
 #include "module_loader.h"
 #include "serialkiv/serial_driver.h"
 
 #if !defined(_WIN32)
-#include <unistd.h>
-
 #include "dos_paths.h"
 #endif
 
@@ -45,36 +44,16 @@ std::optional<std::string> FileBytes(const fs::path& path) {
     return bytes.str();
 }
 
-unsigned long ProcessNumber() {
-#if defined(_WIN32)
-    return GetCurrentProcessId();
-#else
-    return static_cast<unsigned long>(getpid());
-#endif
-}
-
-// A temporary file beside the target, renamed over it: a program that
-// loads the driver meanwhile sees the old file or the new one, never half.
 void CopyInto(const std::string& bytes, const fs::path& target) {
     std::error_code error;
     fs::create_directories(target.parent_path(), error);
     if (error) throw FailureError(target.parent_path().string() + ": cannot make the driver's folder: " + error.message());
-    fs::path temporary = target;
-    temporary += ".tmp" + std::to_string(ProcessNumber());
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            fs::remove(temporary, error);
-            throw FailureError(target.string() + ": cannot write the simulated serial driver there");
-        }
-    }
-    fs::rename(temporary, target, error);
-    if (error) {
-        const std::string reason = error.message();
-        fs::remove(temporary, error);
-        throw FailureError(target.string() + ": cannot put the simulated serial driver there: " + reason);
+    // A program that loads the driver meanwhile sees the old file or the
+    // new one, never half.
+    try {
+        fileio::ReplaceContents(target.string(), bytes);
+    } catch (const fileio::FileWriteError& failed) {
+        throw FailureError(std::string(failed.what()) + " (placing the simulated serial driver)");
     }
 }
 
