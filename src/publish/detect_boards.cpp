@@ -2,6 +2,7 @@
 // driver, then mirrored into the store in three steps.
 #include "driver/driver_channel.h"
 #include "inventory/board_display_names.h"
+#include "inventory/board_object_index.h"
 #include "inventory/port_enumeration.h"
 #include "publish/found_flags.h"
 #include "publish/publish_board_objects.h"
@@ -44,6 +45,9 @@ HRESULT DetectBoards(IcwzStorage* storage, IcwzObject* parent, std::uint8_t* boa
     DriverChannel channel;
     if (const HRESULT hr = OpenDriverChannel(channel); hr != status::Ok) return hr;
     const DriverChannelCloser closer(channel);
+    // The queries find boards by object through an index of what this
+    // detection leaves, complete or not.
+    const BoardObjectIndexRefresh refresh;
     if (const HRESULT hr = EnumeratePorts(channel); hr != status::Ok) return hr;
     BuildBoardDisplayNames();
     return PublishInventory(storage, parent, *boardsChanged);

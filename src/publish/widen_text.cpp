@@ -66,16 +66,40 @@ bool Convert(WideChar* destination, const char* source, std::size_t count) {
 }
 #endif
 
+// Every multibyte encoding that a locale can have keeps the ASCII
+// characters as single bytes of their own value, and so does every code
+// page: a text of them widens unit for byte, whatever the locale, without
+// the conversion's set-up. Copies the first `count` characters, the
+// terminator ending it early; false, with the destination half written,
+// as soon as one of them is not ASCII.
+bool WidenAscii(WideChar* destination, const char* source, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto byte = static_cast<unsigned char>(source[i]);
+        if (byte >= 0x80) return false;
+        destination[i] = byte;
+        if (byte == 0) return true;
+    }
+    return true;
+}
+
 }  // namespace
 
 WideChar* WidenText(WideChar* destination, const char* source, std::size_t count) {
     if (count == 0) return destination;
-    destination[0] = 0;
-    if (!Convert(destination, source, count)) destination[0] = 0;
+    if (!WidenAscii(destination, source, count)) {
+        destination[0] = 0;
+        if (!Convert(destination, source, count)) destination[0] = 0;
+    }
     destination[count - 1] = 0;
     return destination;
 }
 
 void WideFieldText::Assign(const char* source) {
+    // The field's own terminator bounds the fast copy; only a text that
+    // needs the conversion is measured for it.
+    if (WidenAscii(text_, source, kCapacity)) {
+        text_[kCapacity - 1] = 0;
+        return;
+    }
     WidenText(text_, source, strnlen(source, kCapacity - 1) + 1);
 }
