@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstring>
 #include <string>
 
 #include "publish/widen_text.h"
@@ -30,9 +31,33 @@ TEST(WidenText, ConvertsPlainTextWithItsTerminator) {
     }
 }
 
+// A count below the text's length plus one: that many units, the last of
+// them the terminator. The C locale knows no byte above 0x7F: such a byte
+// among the characters counted empties the text, one past them is never
+// looked at.
+TEST(WidenText, ConvertsOnlyTheCharactersCounted) {
+    struct Case {
+        const char* source;
+        std::size_t count;
+        std::u16string expected;
+    };
+    const Case cases[] = {{"abcdef", 4, u"abc"}, {"abc\xff", 3, u"ab"}, {"ab\xff", 3, u""}, {"abc", 1, u""}};
+    for (const Case& c : cases) {
+        WideChar buffer[8];
+        for (WideChar& unit : buffer) unit = 0x7777;
+        WidenText(buffer, c.source, c.count);
+        EXPECT_EQ(AsU16(buffer), c.expected) << c.source << ", " << c.count;
+        EXPECT_EQ(buffer[c.count], 0x7777) << "wrote past the destination for " << c.source;
+    }
+}
+
 TEST(WidenText, FieldTextOfSixtyThreeCharactersFits) {
     const std::string longest(63, 'x');
     EXPECT_EQ(AsU16(WideFieldText(longest.c_str()).c_str()), std::u16string(63, u'x'));
+    // A field filled to its last byte without a terminator keeps 63.
+    char full[64];
+    std::memset(full, 'y', sizeof full);
+    EXPECT_EQ(AsU16(WideFieldText(full).c_str()), std::u16string(63, u'y'));
 }
 
 #if !defined(_WIN32)
