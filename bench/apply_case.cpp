@@ -10,7 +10,7 @@
 #include "required_counts.h"
 #include "serialkiv/expert_interfaces.h"
 #include "simserial_client.h"
-#include "store/identifiers.h"
+#include "serialkiv/identifiers.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "measured_counts.h"
 #include "required_counts.h"
 #include "simserial_client.h"
-#include "store/identifiers.h"
+#include "serialkiv/identifiers.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "required_counts.h"
-#include "store/identifiers.h"
+#include "serialkiv/identifiers.h"
 
 using memstore::StoreCall;
 using memstore::StoreMethod;

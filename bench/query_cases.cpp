@@ -9,7 +9,7 @@
 #include "host_objects.h"
 #include "required_counts.h"
 #include "simserial_client.h"
-#include "store/identifiers.h"
+#include "serialkiv/identifiers.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "property_values.h"
 #include "report.h"
 #include "serialkiv/expert_interfaces.h"
-#include "store/identifiers.h"
+#include "serialkiv/identifiers.h"
 #include "store_names.h"
 #include "text_encoding.h"
 

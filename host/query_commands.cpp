@@ -10,7 +10,7 @@
 #include "object_id_text.h"
 #include "property_values.h"
 #include "report.h"
-#include "store/identifiers.h"
+#include "serialkiv/identifiers.h"
 #include "store_names.h"
 
 namespace {

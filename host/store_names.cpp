@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "object_id_text.h"
-#include "store/identifiers.h"
+#include "serialkiv/identifiers.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "object_id_text.h"
 #include "property_values.h"
-#include "store/identifiers.h"
+#include "serialkiv/identifiers.h"
 #include "store_names.h"
 
 using memstore::ObjectIdText;

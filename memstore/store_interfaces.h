@@ -6,12 +6,9 @@
 #include <vector>
 
 #include "memory_store.h"
+#include "serialkiv/identifiers.h"
 
 namespace memstore {
-
-// The interface identifiers that the store answers to.
-inline constexpr ObjectId kIidUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
-inline constexpr ObjectId kIidFastStorage = {0xB83F43E3, 0x9303, 0x11D4, {0xAA, 0x5D, 0x00, 0x50, 0x04, 0xD1, 0x31, 0xEE}};
 
 struct InterfaceAnswer {
     ObjectId iid;
@@ -63,7 +60,7 @@ protected:
     // The object named in calls on this interface; none by default.
     virtual ObjectId CallObject() const { return ObjectId{}; }
     // What QueryInterface answers; IUnknown alone by default.
-    virtual std::vector<InterfaceAnswer> Answers() { return {{kIidUnknown, this}}; }
+    virtual std::vector<InterfaceAnswer> Answers() { return {{IID_IcwzUnknown, this}}; }
     StoreCall Call(StoreMethod method) const;
     MemoryStore& store_;
 };

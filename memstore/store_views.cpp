@@ -20,7 +20,7 @@ HRESULT AnswerQuery(const ObjectId* iid, void** out, const std::vector<Interface
 }
 
 std::vector<InterfaceAnswer> StorageView::Answers() {
-    return {{kIidUnknown, this}, {kIidFastStorage, store_.FastStorage()}};
+    return {{IID_IcwzUnknown, this}, {IID_IcwzFastStorage, store_.FastStorage()}};
 }
 
 HRESULT SK_STDCALL StorageView::CreateObjectQuery(ObjectId classId, U32 zero1, U32 zero2, IcwzUnknown** query) {
@@ -51,7 +51,7 @@ HRESULT SK_STDCALL StorageView::CreateInstance(ObjectId classId, U32 one, IcwzOb
 
 // COM identity: IUnknown from any view is the storage's.
 std::vector<InterfaceAnswer> FastStorageView::Answers() {
-    return {{kIidUnknown, store_.Storage()}, {kIidFastStorage, this}};
+    return {{IID_IcwzUnknown, store_.Storage()}, {IID_IcwzFastStorage, this}};
 }
 
 HRESULT SK_STDCALL FastStorageView::EnumObjects(IcwzUnknown* query, IcwzEnumObject** out) {

@@ -11,7 +11,7 @@
 #include "memory_store.h"
 #include "serialkiv/expert_interfaces.h"
 #include "serialkiv/serialkiv.h"
-#include "store/identifiers.h"
+#include "serialkiv/identifiers.h"
 #include "support/fuzz_checks.h"
 #include "support/fuzz_driver.h"
 #include "support/fuzz_store.h"

@@ -15,7 +15,7 @@
 #include "inventory/port_enumeration.h"
 #include "memory_store.h"
 #include "serialkiv/serialkiv.h"
-#include "store/identifiers.h"
+#include "serialkiv/identifiers.h"
 #include "support/fuzz_checks.h"
 #include "support/fuzz_driver.h"
 

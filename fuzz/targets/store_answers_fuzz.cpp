@@ -10,7 +10,7 @@
 #include "memory_store.h"
 #include "serialkiv/serialkiv.h"
 #include "simserial.h"
-#include "store/identifiers.h"
+#include "serialkiv/identifiers.h"
 #include "support/fuzz_checks.h"
 #include "support/fuzz_store.h"
 #include "support/store_mirror.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "store/identifiers.h"
+#include "serialkiv/identifiers.h"
 
 namespace {
 

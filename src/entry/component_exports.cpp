@@ -7,7 +7,7 @@
 #include "expert/serial_resource_expert.h"
 #include "serialkiv/cwzutils.h"
 #include "serialkiv/serialkiv.h"
-#include "store/identifiers.h"
+#include "serialkiv/identifiers.h"
 
 extern "C" HRESULT SK_STDCALL cwzGetResourceExpertsAsComponents(void** descriptor, U32* count) {
     if (descriptor == nullptr || count == nullptr) return status::Pointer;

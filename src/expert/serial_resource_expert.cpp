@@ -4,7 +4,7 @@
 #include <new>
 
 #include "expert/apply_port_changes.h"
-#include "store/identifiers.h"
+#include "serialkiv/identifiers.h"
 
 HRESULT SK_STDCALL cSerialResourceExpert::QueryInterface(const ObjectId* iid, void** out) {
     if (out == nullptr) return status::Pointer;

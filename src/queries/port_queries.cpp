@@ -8,7 +8,7 @@
 #include "inventory/fixed_text.h"
 #include "inventory/inventory_tables.h"
 #include "serialkiv/serialkiv.h"
-#include "store/identifiers.h"
+#include "serialkiv/identifiers.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "store/ccwz_exception.h"
 #include "store/host_text.h"
-#include "store/interface_ref.h"
+#include "serialkiv/interface_ref.h"
 
 inline HRESULT ThrowIfFailed(HRESULT result) {
     if (Failed(result)) throw CcwzException{result};

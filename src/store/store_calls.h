@@ -5,7 +5,7 @@
 
 #include "serialkiv/host_interfaces.h"
 #include "store/checked_call.h"
-#include "store/identifiers.h"
+#include "serialkiv/identifiers.h"
 
 using ObjectRef = InterfaceRef<IcwzObject>;
 using StorageRef = InterfaceRef<IcwzStorage>;

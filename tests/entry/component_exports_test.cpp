@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "serialkiv/expert_interfaces.h"
-#include "store/identifiers.h"
+#include "serialkiv/identifiers.h"
 #include "support/module_fixture.h"
 #include "support/stdcall_probe.h"
 

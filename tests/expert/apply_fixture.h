@@ -14,7 +14,7 @@
 
 #include "serialkiv/expert_interfaces.h"
 #include "simserial_client.h"
-#include "store/identifiers.h"
+#include "serialkiv/identifiers.h"
 #include "support/store_fixture.h"
 
 // COM1 to COM4 take every set request, but COM4 refuses "TxFIFO".

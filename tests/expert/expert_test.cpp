@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "expert/serial_resource_expert.h"
-#include "store/identifiers.h"
+#include "serialkiv/identifiers.h"
 #include "support/module_fixture.h"
 #include "support/stdcall_probe.h"
 

@@ -11,7 +11,7 @@
 #include "memory_store.h"
 #include "serialkiv/expert_interfaces.h"
 #include "simserial_client.h"
-#include "store/identifiers.h"
+#include "serialkiv/identifiers.h"
 #include "support/fault_sweep.h"
 #include "support/module_fixture.h"
 

@@ -1,6 +1,6 @@
 // The recorder: every call in order with its arguments, failures of chosen
 // calls, and the odd answers that tests of the module ask for.
-#include "store/identifiers.h"
+#include "serialkiv/identifiers.h"
 #include "support/store_fixture.h"
 
 namespace {

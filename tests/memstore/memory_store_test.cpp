@@ -1,5 +1,5 @@
 // The in-memory store's own behaviour that the module's tests rely on.
-#include "store/identifiers.h"
+#include "serialkiv/identifiers.h"
 #include "support/store_fixture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "store/identifiers.h"
+#include "serialkiv/identifiers.h"
 #include "store_file.h"
 #include "support/store_fixture.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "simserial_client.h"
-#include "store/identifiers.h"
+#include "serialkiv/identifiers.h"
 #include "support/simulated_driver_fixture.h"
 #include "support/store_fixture.h"
 

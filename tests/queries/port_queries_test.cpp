@@ -6,7 +6,7 @@
 #include <string>
 
 #include "queries/query_fixture.h"
-#include "store/identifiers.h"
+#include "serialkiv/identifiers.h"
 #include "support/exact_text.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include "memory_store.h"
 #include "simserial_client.h"
-#include "store/identifiers.h"
+#include "serialkiv/identifiers.h"
 #include "support/module_fixture.h"
 #include "support/simulated_driver_fixture.h"
 

@@ -3,8 +3,8 @@
 #include <stdexcept>
 #include <utility>
 
-#include "store/identifiers.h"
-#include "store/interface_ref.h"
+#include "serialkiv/identifiers.h"
+#include "serialkiv/interface_ref.h"
 #include "support/store_fixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "inventory/inventory_tables.h"
 #include "publish/widen_text.h"
-#include "store/identifiers.h"
+#include "serialkiv/identifiers.h"
 
 namespace {
 
