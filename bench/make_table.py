@@ -53,12 +53,21 @@ def count(n):
     return f"{n:,}".replace(",", " ")
 
 
+def windows_times(results):
+    """Median microseconds per run of the Windows DLL under Wine, or the error, by case."""
+    found = {}
+    for c in load(os.path.join(results, "windows-times.json"), {}).get("cases", []):
+        found[c["case"]] = c.get("error") or c["medianMicroseconds"]
+    return found
+
+
 class Case:
-    def __init__(self, facts, times, instructions):
+    def __init__(self, facts, times, instructions, windows=None):
         self.facts = facts
         self.id = facts["id"]
         self.calls = facts.get("calls_per_run", 1) or 1
         self.time = times.get(self.id)
+        self.windows_time = (windows or {}).get(self.id)
         self.instr = instructions
         self.problems = []
         self.waiting = None
@@ -110,12 +119,13 @@ class Case:
             own += f" ({count(a['bytes'])} B)"
         return own, count(a["loader_calls"])
 
-    def time_cell(self, per_call=False):
-        if isinstance(self.time, str):
-            return self.time
-        if self.time is None:
+    def time_cell(self, per_call=False, windows=False):
+        time = self.windows_time if windows else self.time
+        if isinstance(time, str):
+            return time
+        if time is None:
             return "not timed"
-        return duration(self.time / self.calls if per_call else self.time)
+        return duration(time / self.calls if per_call else time)
 
     def outside_calls(self):
         """Driver requests and store calls of one run."""
@@ -170,21 +180,23 @@ def rack_and_start(case_id):
 
 def detection_tables(cases):
     rows = [
-        "| rack | store holds | time per detection | driver requests made / required | store calls made / required"
+        "| rack | store holds | time per detection | Windows DLL under Wine | driver requests made / required"
+        " | store calls made / required"
         " | module allocations made / allowed | loader allocations | instructions: module code | module's runtime calls"
         " | driver loading | store | driver | module share | module and runtime per outside call |",
-        "|" + "---|" * 14,
+        "|" + "---|" * 15,
     ]
     steps = ["| rack | store holds | fast-storage query | reconciliation | port publication | board publication |",
              "|---|---|---|---|---|---|"]
     for c in cases:
         rack, start = rack_and_start(c.id)
         if c.waiting:
-            rows.append(f"| {rack} | {start} | waiting: {c.waiting} |" + " |" * 11)
+            rows.append(f"| {rack} | {start} | waiting: {c.waiting} |" + " |" * 12)
             steps.append(f"| {rack} | {start} | waiting |" + " |" * 3)
             continue
         own, loader = c.allocation_cells()
-        rows.append(f"| {rack} | {start} | {c.time_cell()} | {c.driver_cell()} | {c.store_cell()} | {own} | {loader} | "
+        rows.append(f"| {rack} | {start} | {c.time_cell()} | {c.time_cell(windows=True)} | {c.driver_cell()}"
+                    f" | {c.store_cell()} | {own} | {loader} | "
                     + " | ".join(c.instruction_cells()) + f" | {c.per_outside_call_cell()} |")
         steps.append(f"| {rack} | {start} | "
                      + " | ".join(made_required(s["made_total"], s["required_total"]) for s in c.facts["store_steps"])
@@ -194,22 +206,23 @@ def detection_tables(cases):
 
 def operation_table(cases):
     rows = [
-        "| operation | export calls per run | time per call | driver requests made / required"
+        "| operation | export calls per run | time per call | Windows DLL under Wine | driver requests made / required"
         " | store calls made / required | module allocations per run, made / allowed | loader allocations per run"
         " | instructions per call:"
         " module code | module's runtime calls | driver loading | store | driver | module share"
         " | module and runtime per outside call |",
-        "|" + "---|" * 14,
+        "|" + "---|" * 15,
     ]
     for c in cases:
         name = c.id.split(".", 1)[1]
         if c.id.startswith("apply."):
             name = f"ApplyPortChanges, {name.replace('records', ' records')}"
         if c.waiting:
-            rows.append(f"| {name} | {c.calls} | waiting: {c.waiting} |" + " |" * 11)
+            rows.append(f"| {name} | {c.calls} | waiting: {c.waiting} |" + " |" * 12)
             continue
         own, loader = c.allocation_cells()
-        rows.append(f"| {name} | {c.calls} | {c.time_cell(per_call=True)} | {c.driver_cell()} | {c.store_cell()} | {own} | "
+        rows.append(f"| {name} | {c.calls} | {c.time_cell(per_call=True)} | {c.time_cell(per_call=True, windows=True)}"
+                    f" | {c.driver_cell()} | {c.store_cell()} | {own} | "
                     f"{loader} | " + " | ".join(c.instruction_cells(per_call=True)) + f" | {c.per_outside_call_cell()} |")
     return rows
 
@@ -254,18 +267,24 @@ def write_summary(results, cases, found):
         f.write("\n")
 
 
-def timing_note(times):
+def timing_note(times, windows):
     context = times.get("context", {})
     repetitions = next((b.get("repetitions") for b in times.get("benchmarks", []) if b.get("repetitions")), 1)
+    runs = next((c.get("runs") for c in windows.get("cases", [])), None)
+    under_wine = (f" The Windows DLL's times are medians of {runs} runs of `serialkiv-timing.exe` (preset win32)"
+                  " under Wine, with the Windows build of the store and the simulated driver." if runs else
+                  " The Windows DLL was not timed (no Wine, or no win32 build).")
     return (f"Times are medians of {repetitions} repetitions on this machine ({context.get('num_cpus', '?')} CPUs"
-            f" at {context.get('mhz_per_cpu', '?')} MHz); the other columns are counts, the same on any machine with this compiler and C library.")
+            f" at {context.get('mhz_per_cpu', '?')} MHz).{under_wine} The other columns are counts, the same on any"
+            " machine with this compiler and C library.")
 
 
 def main(results):
     facts = load(os.path.join(results, "facts.json"), [])
     raw_times = load(os.path.join(results, "times.json"), {})
     times = median_times(raw_times)
-    cases = [Case(f, times, load(os.path.join(results, f"instructions.{f['id']}.json"))) for f in facts]
+    windows = windows_times(results)
+    cases = [Case(f, times, load(os.path.join(results, f"instructions.{f['id']}.json")), windows) for f in facts]
     detections = [c for c in cases if c.id.startswith("detect.")]
     others = [c for c in cases if not c.id.startswith("detect.")]
     rows, steps = detection_tables(detections)
@@ -282,7 +301,7 @@ def main(results):
     print()
     print("\n".join(growth_lines(found)))
     print()
-    print(timing_note(raw_times))
+    print(timing_note(raw_times, load(os.path.join(results, "windows-times.json"), {})))
     print()
     if problems:
         print("Departures from what is required:\n")

@@ -14,9 +14,9 @@
 #include "inventory/port_enumeration.h"
 #include "memory_store.h"
 #include "object_id_text.h"
+#include "serialkiv/identifiers.h"
 #include "serialkiv/serialkiv.h"
 #include "simserial_client.h"
-#include "store/identifiers.h"
 #include "support/fault_sweep.h"
 #include "support/simulated_driver_fixture.h"
 
