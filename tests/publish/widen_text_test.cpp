@@ -31,24 +31,24 @@ TEST(WidenText, ConvertsPlainTextWithItsTerminator) {
     }
 }
 
+struct CountedCase {
+    const char* source;
+    std::size_t count;
+    std::u16string expected;
+};
+
+void ExpectCounted(const CountedCase& c) {
+    WideChar buffer[8];
+    for (WideChar& unit : buffer) unit = 0x7777;
+    WidenText(buffer, c.source, c.count);
+    EXPECT_EQ(AsU16(buffer), c.expected) << c.source << ", " << c.count;
+    EXPECT_EQ(buffer[c.count], 0x7777) << "wrote past the destination for " << c.source;
+}
+
 // A count below the text's length plus one: that many units, the last of
-// them the terminator. The C locale knows no byte above 0x7F: such a byte
-// among the characters counted empties the text, one past them is never
-// looked at.
+// them the terminator.
 TEST(WidenText, ConvertsOnlyTheCharactersCounted) {
-    struct Case {
-        const char* source;
-        std::size_t count;
-        std::u16string expected;
-    };
-    const Case cases[] = {{"abcdef", 4, u"abc"}, {"abc\xff", 3, u"ab"}, {"ab\xff", 3, u""}, {"abc", 1, u""}};
-    for (const Case& c : cases) {
-        WideChar buffer[8];
-        for (WideChar& unit : buffer) unit = 0x7777;
-        WidenText(buffer, c.source, c.count);
-        EXPECT_EQ(AsU16(buffer), c.expected) << c.source << ", " << c.count;
-        EXPECT_EQ(buffer[c.count], 0x7777) << "wrote past the destination for " << c.source;
-    }
+    for (const CountedCase& c : {CountedCase{"abcdef", 4, u"abc"}, CountedCase{"abc", 1, u""}}) ExpectCounted(c);
 }
 
 TEST(WidenText, FieldTextOfSixtyThreeCharactersFits) {
@@ -89,6 +89,12 @@ TEST_F(WidenTextUtf8, AFaultPastTheLastUnitThatFitsIsNeverReached) {
     EXPECT_EQ(buffer[0], 0xD83D);
     EXPECT_EQ(buffer[1], 0);
     EXPECT_EQ(buffer[2], 0x7777);
+}
+
+// The C locale knows no byte above 0x7F: such a byte among the characters
+// counted empties the text, one past them is never looked at.
+TEST(WidenText, AnUnconvertibleByteCountsOnlyAmongTheCharactersCounted) {
+    for (const CountedCase& c : {CountedCase{"abc\xff", 3, u"ab"}, CountedCase{"ab\xff", 3, u""}}) ExpectCounted(c);
 }
 
 // In the C locale a byte above 0x7F is no character, so the whole text
