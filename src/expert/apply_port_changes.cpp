@@ -1,6 +1,6 @@
 #include "expert/apply_port_changes.h"
 
-#include "driver/driver_channel.h"
+#include "driver/driver_requests.h"
 #include "expert/port_resource_name.h"
 #include "store/host_text.h"
 #include "store/status_barrier.h"
@@ -33,10 +33,9 @@ const char* DriverAttributeOf(PropertyId property) {
 // so that a name still held when the call ends is freed only after the
 // object's reference has been given back.
 HRESULT ApplyPortRecord(const ObjectRef& port, const ChangeRecord& record, HostText& portName) {
-    portName = HostText(CheckedGetString(port, PropPortName));
+    portName = CheckedGetString(port, PropPortName);
     DriverChannel channel;
     if (Failed(OpenDriverChannel(channel))) return status::Fail;
-    DriverChannelCloser closer(channel);
 
     const std::optional<ResourceName> resource = ResourceNameOf(portName.Get());
     portName.Free();

@@ -6,6 +6,7 @@
 #include "board_object_index.h"
 #include "board_unique_id_index.h"
 #include "decimal_text.h"
+#include "driver/attribute_table.h"
 #include "fixed_text.h"
 #include "inventory_tables.h"
 
@@ -72,10 +73,7 @@ void ReadBoardAttributes(const DriverChannel& channel, const char* portName, Boa
 HRESULT FindOrAddBoard(const char* portName, unsigned comNumber, const char* upperCaseBusType,
                        const DriverChannel& channel) {
     U32 uniqueId = 0;
-    U32 length = 0;
-    if (channel.entry(portName, static_cast<U32>(ControlRequest::RequestGetU32), kUniqueId, sizeof kUniqueId,
-                      &uniqueId, sizeof uniqueId, &length) == 0)
-        return status::Fail;
+    if (!GetDriverU32(channel, portName, BareName(kUniqueId), uniqueId)) return status::Fail;
 
     PortRecord& port = PortTable[comNumber];
     // The first board of a table that starts afresh also starts its index.
@@ -101,12 +99,8 @@ HRESULT FindOrAddBoard(const char* portName, unsigned comNumber, const char* upp
 HRESULT EnumeratePorts(const DriverChannel& channel) {
     BoardTable.Count = 0;
     MarkBoardObjectIndexStale();
-    unsigned char presence[kPresenceMapSize] = {};
-    U32 length = 0;
-    if (channel.entry(nullptr, static_cast<U32>(ControlRequest::RequestListPorts), nullptr, 0, presence,
-                      sizeof presence, &length) == 0 ||
-        length != kPresenceMapSize)
-        return status::Fail;
+    PresenceMap presence = {};
+    if (!ListDriverPorts(channel, presence)) return status::Fail;
 
     for (unsigned com = 1; com <= kHighestComNumber; ++com) {
         PortRecord& port = PortTable[com];

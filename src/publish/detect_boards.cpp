@@ -44,7 +44,6 @@ HRESULT DetectBoards(IcwzStorage* storage, IcwzObject* parent, std::uint8_t* boa
 
     DriverChannel channel;
     if (const HRESULT hr = OpenDriverChannel(channel); hr != status::Ok) return hr;
-    const DriverChannelCloser closer(channel);
     // The queries find boards by object through an index of what this
     // detection leaves, complete or not.
     const BoardObjectIndexRefresh refresh;

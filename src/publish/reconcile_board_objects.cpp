@@ -9,7 +9,7 @@ namespace {
 // The first board whose identity text the object carries, or 0. The text
 // goes back to the host whether it matched or not.
 U32 MatchingBoard(const ObjectRef& object, BoardIdentityMatcher& identities) {
-    const HostText identity(CheckedGetString(object, PropBoardIdentity));
+    const HostText identity = CheckedGetString(object, PropBoardIdentity);
     return identities.FirstMatch(identity.Get());
 }
 

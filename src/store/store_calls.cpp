@@ -28,8 +28,8 @@ U32 CheckedGetU32(const ObjectRef& object, PropertyId property) {
     return CallCheckedForResult<U32>(object, &IcwzObject::GetU32, property);
 }
 
-WideChar* CheckedGetString(const ObjectRef& object, PropertyId property) {
-    return CallCheckedForResult<HostText>(object, &IcwzObject::GetString, property).Detach();
+HostText CheckedGetString(const ObjectRef& object, PropertyId property) {
+    return CallCheckedForResult<HostText>(object, &IcwzObject::GetString, property);
 }
 
 HRESULT CheckedGetReferenceArray(const ObjectRef& object, PropertyId property, U32 capacity, IcwzObject** items,

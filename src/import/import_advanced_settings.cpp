@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "driver/driver_channel.h"
+#include "driver/driver_requests.h"
 #include "serialkiv/serialkiv.h"
 
 namespace {
@@ -50,24 +50,12 @@ bool CopyPortName(const char* port, char (&resource)[kMaxPortNameLength + 1]) {
     return false;
 }
 
-// A text attribute asked for by its bare name; an answer that fills the
-// whole buffer is cut to its first 63 characters.
-bool ReadText(const DriverChannel& channel, const char* resource, const char* attribute,
-              char (&text)[kDriverTextSize]) {
-    U32 length = 0;
-    const bool answered = channel.entry(resource, static_cast<U32>(ControlRequest::RequestGetText), attribute,
-                                        static_cast<U32>(std::strlen(attribute) + 1), text, kDriverTextSize,
-                                        &length) != 0;
-    text[kDriverTextSize - 1] = '\0';
-    return answered;
-}
-
 HRESULT Import(const DriverChannel& channel, const char* resource, std::uint8_t forceFifo, U32 txIndex, U32 rxIndex,
                U32 modeIndex) {
     if (SetDriverU32(channel, resource, "ForceFifoEnable", forceFifo) == 0) return status::Fail;
 
     char uartType[kDriverTextSize] = {};
-    if (!ReadText(channel, resource, "SerialControllerType", uartType)) return status::Fail;
+    if (!GetDriverText(channel, resource, BareName("SerialControllerType"), uartType)) return status::Fail;
     if (const FifoLevels* levels = LevelsFor(uartType)) {
         if (rxIndex < kLevelCount && SetDriverU32(channel, resource, "RxFIFO", levels->rx[rxIndex]) == 0)
             return status::Fail;
@@ -76,7 +64,7 @@ HRESULT Import(const DriverChannel& channel, const char* resource, std::uint8_t 
     }
 
     char standard[kDriverTextSize] = {};
-    if (!ReadText(channel, resource, "Standard", standard)) return status::Fail;
+    if (!GetDriverText(channel, resource, BareName("Standard"), standard)) return status::Fail;
     if (FieldHolds(standard, "RS-485") && modeIndex < kLevelCount &&
         SetDriverU32(channel, resource, "TransceiverMode", kTransceiverModeBase + modeIndex) == 0)
         return status::Fail;
@@ -93,6 +81,5 @@ extern "C" HRESULT SK_STDCALL SerialKiv_ImportAdvancedSettings(std::uintptr_t, c
 
     DriverChannel channel;
     if (const HRESULT opened = OpenDriverChannel(channel); Failed(opened)) return opened;
-    const DriverChannelCloser closer(channel);
     return Import(channel, resource, forceFifo, txIndex, rxIndex, modeIndex);
 }
