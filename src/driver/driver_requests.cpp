@@ -8,12 +8,6 @@ constexpr U32 Code(ControlRequest request) { return static_cast<U32>(request); }
 
 }  // namespace
 
-AttributeNameInput BareName(const char* attribute) {
-    return {attribute, static_cast<U32>(std::strlen(attribute) + 1)};
-}
-
-AttributeNameInput NameField(const char (&field)[kAttributeNameSize]) { return {field, kAttributeNameSize}; }
-
 bool ListDriverPorts(const DriverChannel& channel, PresenceMap& presence) {
     U32 length = 0;
     return channel.Send(nullptr, Code(ControlRequest::RequestListPorts), nullptr, 0, presence, kPresenceMapSize,

@@ -9,9 +9,15 @@ constexpr char kUpperDigits[] = "0123456789ABCDEF";
 
 FixedText::FixedText(char* field, std::size_t size) : field_(field), room_(size - 1) { field_[0] = '\0'; }
 
+// Each piece works on copies of the members: a char store may alias them,
+// which would make the compiler read them again for every character.
 FixedText& FixedText::Text(const char* text) {
-    while (length_ < room_ && *text != '\0') field_[length_++] = *text++;
-    field_[length_] = '\0';
+    char* const field = field_;
+    const std::size_t room = room_;
+    std::size_t length = length_;
+    while (length < room && *text != '\0') field[length++] = *text++;
+    field[length] = '\0';
+    length_ = length;
     return *this;
 }
 
@@ -22,8 +28,12 @@ FixedText& FixedText::Digits(U32 value, unsigned base, const char* digits) {
         reversed[count++] = digits[value % base];
         value /= base;
     } while (value != 0);
-    while (length_ < room_ && count > 0) field_[length_++] = reversed[--count];
-    field_[length_] = '\0';
+    char* const field = field_;
+    const std::size_t room = room_;
+    std::size_t length = length_;
+    while (length < room && count > 0) field[length++] = reversed[--count];
+    field[length] = '\0';
+    length_ = length;
     return *this;
 }
 
