@@ -20,15 +20,17 @@ void ReadAttributeTable(const DriverChannel& channel, const char* resource, cons
         for (std::size_t i = 0; i < u32Count; ++i) {
             const U32AttributeBinding& binding = u32Bindings[i];
             U32 value = 0;
-            *binding.destination =
-                GetDriverU32(channel, resource, NameField(binding.name), value) ? value : binding.defaultValue;
+            const bool answered =
+                GetDriverU32(channel, resource, NameField(binding.name), value, WhenRefused::DefaultUsed);
+            *binding.destination = answered ? value : binding.defaultValue;
         }
     }
     if (textBindings != nullptr) {
         for (std::size_t i = 0; i < textCount; ++i) {
             const TextAttributeBinding& binding = textBindings[i];
             char text[kDriverTextSize] = {};
-            const bool answered = GetDriverText(channel, resource, NameField(binding.name), text);
+            const bool answered =
+                GetDriverText(channel, resource, NameField(binding.name), text, WhenRefused::DefaultUsed);
             CopyDriverText(binding.destination, answered ? text : binding.defaultValue);
         }
     }

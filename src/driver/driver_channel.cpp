@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "diagnostics/diagnostic_notes.h"
+
 namespace {
 
 VySerialExpertControlRequestFn EntryFrom(FARPROC proc) {
@@ -27,9 +29,13 @@ DriverChannel::~DriverChannel() { CloseDriverChannel(*this); }
 HRESULT OpenDriverChannel(DriverChannel& channel) {
     CloseDriverChannel(channel);
     HMODULE library = LoadLibraryA(kSerialDriverPath);
-    if (library == nullptr) return status::Fail;
+    if (library == nullptr) {
+        diagnostics::Failure("driver library not loaded", status::Fail);
+        return status::Fail;
+    }
     VySerialExpertControlRequestFn entry = EntryFrom(GetProcAddress(library, kSerialDriverEntryName));
     if (entry == nullptr) {
+        diagnostics::Failure("driver library without the entry VySerialExpertControlRequest", status::Fail);
         FreeLibrary(library);
         return status::Fail;
     }

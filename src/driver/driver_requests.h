@@ -35,18 +35,23 @@ inline AttributeNameInput BareName(const char* attribute) {
 // A name from an attribute table: its whole 64-byte field, zero-padded.
 inline AttributeNameInput NameField(const char (&field)[kAttributeNameSize]) { return {field, kAttributeNameSize}; }
 
+// What the operation does when the driver refuses a read, for the line that
+// diagnostics write about it.
+enum class WhenRefused : bool { Fails, DefaultUsed };
+
 // RequestListPorts: true when the driver answered with a map of exactly
 // kPresenceMapSize bytes.
 bool ListDriverPorts(const DriverChannel& channel, PresenceMap& presence);
 
 // RequestGetU32: true when answered, with the value in `value`; the length
 // that the driver reports is not looked at.
-bool GetDriverU32(const DriverChannel& channel, const char* resource, AttributeNameInput attribute, U32& value);
+bool GetDriverU32(const DriverChannel& channel, const char* resource, AttributeNameInput attribute, U32& value,
+                  WhenRefused whenRefused = WhenRefused::Fails);
 
 // RequestGetText: true when answered. An answer that fills all 64 bytes
 // without a terminator is cut to 63 characters.
 bool GetDriverText(const DriverChannel& channel, const char* resource, AttributeNameInput attribute,
-                   char (&text)[kDriverTextSize]);
+                   char (&text)[kDriverTextSize], WhenRefused whenRefused = WhenRefused::Fails);
 
 // The input of RequestSetU32: the attribute name with its terminator at 0,
 // the value little-endian at 64.

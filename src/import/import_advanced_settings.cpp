@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "diagnostics/operation_diagnostics.h"
 #include "driver/driver_requests.h"
 #include "serialkiv/serialkiv.h"
 
@@ -71,15 +72,26 @@ HRESULT Import(const DriverChannel& channel, const char* resource, std::uint8_t 
     return status::Ok;
 }
 
-}  // namespace
-
-extern "C" HRESULT SK_STDCALL SerialKiv_ImportAdvancedSettings(std::uintptr_t, const char* port,
-                                                               std::uint8_t forceFifo, U32 txIndex, U32 rxIndex,
-                                                               U32 modeIndex) {
+HRESULT ImportSettings(const char* port, std::uint8_t forceFifo, U32 txIndex, U32 rxIndex, U32 modeIndex) {
     char resource[kMaxPortNameLength + 1] = {};
     if (port == nullptr || !CopyPortName(port, resource)) return status::Fail;
 
     DriverChannel channel;
     if (const HRESULT opened = OpenDriverChannel(channel); Failed(opened)) return opened;
     return Import(channel, resource, forceFifo, txIndex, rxIndex, modeIndex);
+}
+
+}  // namespace
+
+extern "C" HRESULT SK_STDCALL SerialKiv_ImportAdvancedSettings(std::uintptr_t, const char* port,
+                                                               std::uint8_t forceFifo, U32 txIndex, U32 rxIndex,
+                                                               U32 modeIndex) {
+    diagnostics::Operation operation("SerialKiv_ImportAdvancedSettings", diagnostics::Step::Import);
+    if (operation) {
+        // The name as far as a port name can go, and a little: enough to see what the host passed.
+        diagnostics::Arguments& arguments = operation.Describe();
+        arguments.Quoted(port, kMaxPortNameLength + 8).Text(" force ").Decimal(forceFifo);
+        arguments.Text(" tx ").Decimal(txIndex).Text(" rx ").Decimal(rxIndex).Text(" mode ").Decimal(modeIndex);
+    }
+    return operation.Ended(ImportSettings(port, forceFifo, txIndex, rxIndex, modeIndex));
 }

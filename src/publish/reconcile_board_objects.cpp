@@ -1,5 +1,6 @@
 #include "publish/reconcile_board_objects.h"
 
+#include "diagnostics/diagnostic_notes.h"
 #include "inventory/inventory_tables.h"
 #include "publish/board_identity_matcher.h"
 #include "store/object_relationships.h"
@@ -20,7 +21,8 @@ HRESULT ReconcileBoardObjects(const StorageRef& storage, const FastStorageRef& f
     const ObjectQueryRef query = CheckedCreateObjectQuery(storage, BoardClassId);
     const EnumObjectRef boardObjects = CheckedEnumObjects(fastStorage, query);
     BoardIdentityMatcher identities;
-    for (;;) {
+    for (U32 walked = 1;; ++walked) {
+        diagnostics::AtItem("board object", walked);
         ObjectRef object;
         U32 fetched = 0;
         if (CheckedNext(boardObjects, object, fetched) != status::Ok) return status::Ok;

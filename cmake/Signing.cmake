@@ -1,0 +1,21 @@
+# Authenticode signing of the shipped module by the package step, when a
+# certificate and its key are given (cache variables, or the environment
+# when the release build is configured). Without them nothing is signed.
+# Read before the compilers are looked at: a wrong file stops the configure
+# at once.
+set(SK_SIGNING_CERT "$ENV{SERIALKIV_SIGNING_CERT}" CACHE FILEPATH
+    "Certificate (PEM or DER) with which the package step signs serialkiv.dll; empty: no signing")
+set(SK_SIGNING_KEY "$ENV{SERIALKIV_SIGNING_KEY}" CACHE FILEPATH "Private key of SK_SIGNING_CERT (PEM or DER, unencrypted)")
+if(SK_SIGNING_CERT OR SK_SIGNING_KEY)
+  foreach(name SK_SIGNING_CERT SK_SIGNING_KEY)
+    if(NOT ${name})
+      message(FATAL_ERROR "${name} is not set: signing needs both SK_SIGNING_CERT and SK_SIGNING_KEY")
+    elseif(NOT EXISTS "${${name}}")
+      message(FATAL_ERROR "${name}: ${${name}} does not exist")
+    endif()
+  endforeach()
+  find_program(SK_OSSLSIGNCODE osslsigncode)
+  if(NOT SK_OSSLSIGNCODE)
+    message(FATAL_ERROR "signing needs osslsigncode: install it (tools/setup.sh)")
+  endif()
+endif()
