@@ -7,7 +7,19 @@ std::vector<StoreStep> BenchCase::Steps(const std::vector<memstore::StoreCall>& 
     return {{required.empty() ? Id() : required.front().name, CountStoreCalls(calls)}};
 }
 
+namespace {
+
+std::string& ModuleFile() {
+    static std::string path;
+    return path;
+}
+
+}  // namespace
+
+void UseModuleFile(const std::string& path) { ModuleFile() = path; }
+
 LoadedModule& BenchModule() {
-    static LoadedModule* module = new LoadedModule(DefaultModulePath());  // kept to the end: stores hold its work
+    // Kept to the end: stores hold its work.
+    static LoadedModule* module = new LoadedModule(ModuleFile().empty() ? DefaultModulePath() : ModuleFile());
     return *module;
 }

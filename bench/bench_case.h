@@ -42,8 +42,10 @@ public:
     virtual std::vector<std::pair<std::string, bool>> Outcome() const { return {}; }
 };
 
-// The module under measurement, loaded from the file beside the program.
+// The module under measurement, loaded at its first use from the file that
+// UseModuleFile named, or else from the one beside the program.
 LoadedModule& BenchModule();
+void UseModuleFile(const std::string& path);
 
 std::vector<std::unique_ptr<BenchCase>> DetectionCases();
 std::vector<std::unique_ptr<BenchCase>> ApplyCases();

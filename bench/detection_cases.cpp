@@ -84,16 +84,21 @@ private:
 }  // namespace
 
 std::vector<std::unique_ptr<BenchCase>> DetectionCases() {
-    const RackShape racks[] = {
-        {0, 2, 4}, {0, 8, 4}, {0, 32, 4}, {0, 64, 4},
-        // The most boards the board table holds, on every COM number.
-        {1, 255, 1},
+    struct DetectedRack {
+        RackShape shape;
+        bool renamed;  // also detected into the objects of its boards under another name
+    };
+    const DetectedRack racks[] = {
+        {{0, 2, 4}, false}, {{0, 8, 4}, false}, {{0, 32, 4}, false}, {{0, 64, 4}, true},
+        // One-port boards: an eighth of the table, against which growth is
+        // measured, and the most boards the table holds, on every COM number.
+        {{1, 31, 1}, true}, {{1, 255, 1}, true},
     };
     std::vector<std::unique_ptr<BenchCase>> cases;
-    for (const RackShape& rack : racks) {
+    for (const DetectedRack& rack : racks) {
         for (StoreStart start : {StoreStart::Empty, StoreStart::PreviousDetection, StoreStart::OtherBoards}) {
-            if (start == StoreStart::OtherBoards && rack.Ports() < 256) continue;
-            cases.push_back(std::make_unique<DetectionCase>(rack, start));
+            if (start == StoreStart::OtherBoards && !rack.renamed) continue;
+            cases.push_back(std::make_unique<DetectionCase>(rack.shape, start));
         }
     }
     return cases;

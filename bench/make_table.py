@@ -6,6 +6,7 @@ Usage: make_table.py RESULTS_DIR
 RESULTS_DIR holds what bench/run.sh collected: times.json (Google
 Benchmark), facts.json (serialkiv-bench --facts) and, per case,
 instructions.<case>.json (instruction_split.py on its callgrind run).
+It also writes the figures of every case as RESULTS_DIR/summary.json.
 """
 import json
 import os
@@ -52,12 +53,21 @@ def count(n):
     return f"{n:,}".replace(",", " ")
 
 
+def windows_times(results):
+    """Median microseconds per run of the Windows DLL under Wine, or the error, by case."""
+    found = {}
+    for c in load(os.path.join(results, "windows-times.json"), {}).get("cases", []):
+        found[c["case"]] = c.get("error") or c["medianMicroseconds"]
+    return found
+
+
 class Case:
-    def __init__(self, facts, times, instructions):
+    def __init__(self, facts, times, instructions, windows=None):
         self.facts = facts
         self.id = facts["id"]
         self.calls = facts.get("calls_per_run", 1) or 1
         self.time = times.get(self.id)
+        self.windows_time = (windows or {}).get(self.id)
         self.instr = instructions
         self.problems = []
         self.waiting = None
@@ -109,12 +119,45 @@ class Case:
             own += f" ({count(a['bytes'])} B)"
         return own, count(a["loader_calls"])
 
-    def time_cell(self, per_call=False):
-        if isinstance(self.time, str):
-            return self.time
-        if self.time is None:
+    def time_cell(self, per_call=False, windows=False):
+        time = self.windows_time if windows else self.time
+        if isinstance(time, str):
+            return time
+        if time is None:
             return "not timed"
-        return duration(self.time / self.calls if per_call else self.time)
+        return duration(time / self.calls if per_call else time)
+
+    def outside_calls(self):
+        """Driver requests and store calls of one run."""
+        return self.facts["driver"]["made_total"] + sum(s["made_total"] for s in self.facts["store_steps"])
+
+    def module_instructions(self):
+        """The module's own code and the runtime functions that it calls, one run."""
+        return None if self.instr is None else self.instr["module_own"] + self.instr["module_runtime"]
+
+    def per_outside_call_cell(self):
+        module, calls = self.module_instructions(), self.outside_calls()
+        if module is None:
+            return "not collected"
+        return f"{module / calls:.1f}" if calls else "no outside calls"
+
+    def summary(self):
+        a = self.facts.get("module_allocations", {})
+        d = self.facts.get("driver", {})
+        steps = self.facts.get("store_steps", [])
+        return {
+            "case": self.id,
+            "kind": self.id.split(".", 1)[0],
+            "exportCalls": self.calls,
+            "driverRequests": d.get("made_total"),
+            "driverRequestsRequired": d.get("required_total"),
+            "storeCalls": sum(s["made_total"] for s in steps) if steps else None,
+            "storeCallsRequired": sum(s["required_total"] for s in steps) if steps else None,
+            "moduleAllocations": a.get("calls"),
+            "moduleAllocationsAllowed": a.get("allowed"),
+            "moduleInstructions": None if self.instr is None else self.instr["module_own"],
+            "runtimeInstructions": None if self.instr is None else self.instr["module_runtime"],
+        }
 
     def instruction_cells(self, per_call=False):
         if self.instr is None:
@@ -137,22 +180,24 @@ def rack_and_start(case_id):
 
 def detection_tables(cases):
     rows = [
-        "| rack | store holds | time per detection | driver requests made / required | store calls made / required"
+        "| rack | store holds | time per detection | Windows DLL under Wine | driver requests made / required"
+        " | store calls made / required"
         " | module allocations made / allowed | loader allocations | instructions: module code | module's runtime calls"
-        " | driver loading | store | driver | module share |",
-        "|" + "---|" * 13,
+        " | driver loading | store | driver | module share | module and runtime per outside call |",
+        "|" + "---|" * 15,
     ]
     steps = ["| rack | store holds | fast-storage query | reconciliation | port publication | board publication |",
              "|---|---|---|---|---|---|"]
     for c in cases:
         rack, start = rack_and_start(c.id)
         if c.waiting:
-            rows.append(f"| {rack} | {start} | waiting: {c.waiting} |" + " |" * 10)
+            rows.append(f"| {rack} | {start} | waiting: {c.waiting} |" + " |" * 12)
             steps.append(f"| {rack} | {start} | waiting |" + " |" * 3)
             continue
         own, loader = c.allocation_cells()
-        rows.append(f"| {rack} | {start} | {c.time_cell()} | {c.driver_cell()} | {c.store_cell()} | {own} | {loader} | "
-                    + " | ".join(c.instruction_cells()) + " |")
+        rows.append(f"| {rack} | {start} | {c.time_cell()} | {c.time_cell(windows=True)} | {c.driver_cell()}"
+                    f" | {c.store_cell()} | {own} | {loader} | "
+                    + " | ".join(c.instruction_cells()) + f" | {c.per_outside_call_cell()} |")
         steps.append(f"| {rack} | {start} | "
                      + " | ".join(made_required(s["made_total"], s["required_total"]) for s in c.facts["store_steps"])
                      + " |")
@@ -161,37 +206,85 @@ def detection_tables(cases):
 
 def operation_table(cases):
     rows = [
-        "| operation | export calls per run | time per call | driver requests made / required"
+        "| operation | export calls per run | time per call | Windows DLL under Wine | driver requests made / required"
         " | store calls made / required | module allocations per run, made / allowed | loader allocations per run"
         " | instructions per call:"
-        " module code | module's runtime calls | driver loading | store | driver | module share |",
-        "|" + "---|" * 13,
+        " module code | module's runtime calls | driver loading | store | driver | module share"
+        " | module and runtime per outside call |",
+        "|" + "---|" * 15,
     ]
     for c in cases:
         name = c.id.split(".", 1)[1]
         if c.id.startswith("apply."):
             name = f"ApplyPortChanges, {name.replace('records', ' records')}"
         if c.waiting:
-            rows.append(f"| {name} | {c.calls} | waiting: {c.waiting} |" + " |" * 10)
+            rows.append(f"| {name} | {c.calls} | waiting: {c.waiting} |" + " |" * 12)
             continue
         own, loader = c.allocation_cells()
-        rows.append(f"| {name} | {c.calls} | {c.time_cell(per_call=True)} | {c.driver_cell()} | {c.store_cell()} | {own} | "
-                    f"{loader} | " + " | ".join(c.instruction_cells(per_call=True)) + " |")
+        rows.append(f"| {name} | {c.calls} | {c.time_cell(per_call=True)} | {c.time_cell(per_call=True, windows=True)}"
+                    f" | {c.driver_cell()} | {c.store_cell()} | {own} | "
+                    f"{loader} | " + " | ".join(c.instruction_cells(per_call=True)) + f" | {c.per_outside_call_cell()} |")
     return rows
 
 
-def timing_note(times):
+GROWTH_FROM, GROWTH_TO = "32p31b", "256p255b"
+
+
+def growth(cases):
+    """Per store case: how much faster the module's instructions grow than its
+    outside calls from the small rack of one-port boards to the full one."""
+    by_id = {c.id: c for c in cases}
+    found = []
+    for start in ("first", "steady", "replaced"):
+        small, full = by_id.get(f"detect.{start}.{GROWTH_FROM}"), by_id.get(f"detect.{start}.{GROWTH_TO}")
+        if not small or not full or small.waiting or full.waiting:
+            continue
+        if small.module_instructions() is None or full.module_instructions() is None:
+            continue
+        module = full.module_instructions() / small.module_instructions()
+        calls = full.outside_calls() / small.outside_calls()
+        found.append({"store": start, "moduleGrowth": module, "outsideCallGrowth": calls, "ratio": module / calls})
+    return found
+
+
+def growth_lines(found):
+    if not found:
+        return ["Growth: not measured (a case of either rack is missing)."]
+    lines = [f"Growth from {GROWTH_FROM.replace('p', ' ports, ').replace('b', ' boards')} to "
+             f"{GROWTH_TO.replace('p', ' ports, ').replace('b', ' boards')} (module and runtime instructions"
+             " against outside calls):", ""]
+    lines += [f"- {g['store']}: instructions × {g['moduleGrowth']:.2f}, outside calls × {g['outsideCallGrowth']:.2f},"
+              f" ratio {g['ratio']:.3f}" for g in found]
+    return lines
+
+
+def write_summary(results, cases, found):
+    summary = {"cases": [c.summary() for c in cases],
+               "growth": max(g["ratio"] for g in found) if found else None,
+               "growthByStore": found}
+    with open(os.path.join(results, "summary.json"), "w") as f:
+        json.dump(summary, f, indent=1)
+        f.write("\n")
+
+
+def timing_note(times, windows):
     context = times.get("context", {})
     repetitions = next((b.get("repetitions") for b in times.get("benchmarks", []) if b.get("repetitions")), 1)
+    runs = next((c.get("runs") for c in windows.get("cases", [])), None)
+    under_wine = (f" The Windows DLL's times are medians of {runs} runs of `serialkiv-timing.exe` (preset win32)"
+                  " under Wine, with the Windows build of the store and the simulated driver." if runs else
+                  " The Windows DLL was not timed (no Wine, or no win32 build).")
     return (f"Times are medians of {repetitions} repetitions on this machine ({context.get('num_cpus', '?')} CPUs"
-            f" at {context.get('mhz_per_cpu', '?')} MHz); the other columns are counts, the same on any machine with this compiler and C library.")
+            f" at {context.get('mhz_per_cpu', '?')} MHz).{under_wine} The other columns are counts, the same on any"
+            " machine with this compiler and C library.")
 
 
 def main(results):
     facts = load(os.path.join(results, "facts.json"), [])
     raw_times = load(os.path.join(results, "times.json"), {})
     times = median_times(raw_times)
-    cases = [Case(f, times, load(os.path.join(results, f"instructions.{f['id']}.json"))) for f in facts]
+    windows = windows_times(results)
+    cases = [Case(f, times, load(os.path.join(results, f"instructions.{f['id']}.json")), windows) for f in facts]
     detections = [c for c in cases if c.id.startswith("detect.")]
     others = [c for c in cases if not c.id.startswith("detect.")]
     rows, steps = detection_tables(detections)
@@ -203,8 +296,12 @@ def main(results):
     print("\n".join(operation_table(others)))
     problems = [(c.id, p) for c in cases for p in c.problems]
     waiting = [c.id for c in cases if c.waiting]
+    found = growth(detections)
+    write_summary(results, cases, found)
     print()
-    print(timing_note(raw_times))
+    print("\n".join(growth_lines(found)))
+    print()
+    print(timing_note(raw_times, load(os.path.join(results, "windows-times.json"), {})))
     print()
     if problems:
         print("Departures from what is required:\n")

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds preset `bench` and prints the benchmark figures as Markdown tables:
-# the time of each case on this machine, and the figures that do not depend
-# on it (calls made against calls required, the module's own heap
-# allocations, instructions under callgrind, split by whose work they are).
-# Everything it collected stays in build/bench/results.
+# the time of each case on this machine, natively and for the Windows DLL
+# under Wine, and the figures that do not depend on it (calls made against
+# calls required, the module's own heap allocations, instructions under
+# callgrind, split by whose work they are). Everything it collected stays in
+# build/bench/results, the figures of every case also as summary.json.
 #
 #   bash bench/run.sh            all cases
 #   bash bench/run.sh --quick    shorter timing (one repetition)
@@ -12,9 +13,11 @@ cd "$(dirname "$0")/.."
 
 repetitions=3
 min_time=0.5
+windows_runs=31
 if [ "${1:-}" = "--quick" ]; then
   repetitions=1
   min_time=0.1
+  windows_runs=5
 fi
 
 bash tools/setup.sh
@@ -47,5 +50,16 @@ collect() {
 }
 export -f collect
 "$bench" --list | xargs -P "$(nproc)" -I{} bash -c 'collect "$@"' _ {} "$results" "$bench"
+
+# The product itself: the Windows DLL of preset win32, timed by that
+# build's timing program under Wine.
+if command -v wine >/dev/null; then
+  echo "timing the Windows DLL under Wine ..." >&2
+  cmake --preset win32 >/dev/null
+  cmake --build --preset win32 --target serialkiv-timing >/dev/null
+  build/win32/wine-run.sh build/win32/bin/serialkiv-timing.exe --runs="$windows_runs" \
+    --json="$results/windows-times.json" >"$results/windows-times.txt" 2>&1 ||
+    echo "the Windows DLL could not be timed in every case (see $results/windows-times.txt)" >&2
+fi
 
 python3 bench/make_table.py "$results"

@@ -1,6 +1,7 @@
 // Where a drive-letter path lives on a system without drives.
 #pragma once
 
+#include <climits>
 #include <cstddef>
 #include <string>
 
@@ -18,6 +19,14 @@ inline constexpr const char kPrefixSetting[] = "SERIALKIV_PREFIX";
 bool MapDosPath(const char* path, char* mapped, std::size_t size);
 // The same as a string, empty when the path is longer than PATH_MAX.
 std::string MapDosPath(const char* path);
+
+// The mapping that LoadLibraryA uses: the drives stay where the setting
+// put them when the process first loaded a library through a path, as the
+// drives of a process under Wine stay with its prefix; and the first path
+// mapped keeps its mapping, so that loading the same library again costs
+// one comparison. Returns the mapped path (`scratch`, or the kept mapping),
+// or nullptr when it does not fit PATH_MAX bytes.
+const char* MapDosPathForLoading(const char* path, char (&scratch)[PATH_MAX]);
 
 // Libraries that LoadLibraryA loaded and FreeLibrary has not released yet:
 // a count that holds also where a library stays mapped after its release.

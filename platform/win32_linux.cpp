@@ -21,8 +21,9 @@ unsigned platform::OpenLibraryCount() { return openLibraryCount.load(); }
 
 HMODULE LoadLibraryA(const char* path) {
     if (path == nullptr) return nullptr;
-    char mapped[PATH_MAX];
-    if (!platform::MapDosPath(path, mapped, sizeof mapped)) return nullptr;
+    char scratch[PATH_MAX];
+    const char* mapped = platform::MapDosPathForLoading(path, scratch);
+    if (mapped == nullptr) return nullptr;
     HMODULE library = dlopen(mapped, RTLD_NOW | RTLD_LOCAL);
     if (library != nullptr) openLibraryCount.fetch_add(1);
     return library;

@@ -44,12 +44,6 @@ Described Reading(AttributeNameInput attribute) { return {attribute.bytes, attri
 
 }  // namespace
 
-AttributeNameInput BareName(const char* attribute) {
-    return {attribute, static_cast<U32>(std::strlen(attribute) + 1)};
-}
-
-AttributeNameInput NameField(const char (&field)[kAttributeNameSize]) { return {field, kAttributeNameSize}; }
-
 bool ListDriverPorts(const DriverChannel& channel, PresenceMap& presence) {
     U32 length = 0;
     if (Send(channel, nullptr, ControlRequest::RequestListPorts, nullptr, 0, presence, kPresenceMapSize, &length, {},

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "driver/driver_channel.h"
 
@@ -26,10 +27,13 @@ struct AttributeNameInput {
     U32 size;
 };
 
-// A name asked for on its own: the name and its terminator.
-AttributeNameInput BareName(const char* attribute);
+// A name asked for on its own: the name and its terminator. Inline, so
+// that the length of a name written in the code is counted at compile time.
+inline AttributeNameInput BareName(const char* attribute) {
+    return {attribute, static_cast<U32>(std::char_traits<char>::length(attribute) + 1)};
+}
 // A name from an attribute table: its whole 64-byte field, zero-padded.
-AttributeNameInput NameField(const char (&field)[kAttributeNameSize]);
+inline AttributeNameInput NameField(const char (&field)[kAttributeNameSize]) { return {field, kAttributeNameSize}; }
 
 // What the operation does when the driver refuses a read, for the line that
 // diagnostics write about it.

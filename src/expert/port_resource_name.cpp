@@ -44,10 +44,22 @@ bool Convert(const WideChar* name, ConversionBuffer& converted) {
 }
 #endif
 
+// Every locale's multibyte encoding, and every code page, keeps the ASCII
+// characters as single bytes of their own value: a name of them is its
+// own conversion. The name is known to end within the field.
+bool CopyAscii(const WideChar* name, ResourceName& resource) {
+    for (std::size_t i = 0;; ++i) {
+        if (name[i] >= 0x80) return false;
+        resource.text[i] = static_cast<char>(name[i]);
+        if (name[i] == 0) return true;
+    }
+}
+
 }  // namespace
 
 std::optional<ResourceName> ResourceNameOf(const WideChar* portName) {
     if (portName == nullptr || LongerThanAccepted(portName)) return std::nullopt;
+    if (ResourceName ascii; CopyAscii(portName, ascii)) return ascii;
     ResourceName resource;
     ConversionBuffer converted = {};
     if (!Convert(portName, converted)) return resource;

@@ -2,6 +2,7 @@
 // translated into the FIFO levels and transceiver mode that the port's UART
 // type and electrical standard call for, and written into the driver.
 #include <cstring>
+#include <string_view>
 
 #include "diagnostics/operation_diagnostics.h"
 #include "driver/driver_requests.h"
@@ -13,7 +14,7 @@ constexpr std::size_t kMaxPortNameLength = 7;
 constexpr U32 kLevelCount = 4;
 
 struct FifoLevels {
-    const char* uartType;
+    std::string_view uartType;
     U32 rx[kLevelCount];
     U32 tx[kLevelCount];
 };
@@ -26,10 +27,28 @@ constexpr FifoLevels kFifoLevels[] = {
 
 constexpr U32 kTransceiverModeBase = 128;
 
-const FifoLevels* LevelsFor(const char* uartType) {
+// Whether the terminated text in `field` is `text`: its characters and
+// then its terminator, which a field of 64 bytes always has room for.
+bool FieldHolds(const char (&field)[kDriverTextSize], std::string_view text) {
+    return text.size() < kDriverTextSize && std::memcmp(field, text.data(), text.size()) == 0 &&
+           field[text.size()] == '\0';
+}
+
+const FifoLevels* LevelsFor(const char (&uartType)[kDriverTextSize]) {
     for (const FifoLevels& levels : kFifoLevels)
-        if (std::strcmp(uartType, levels.uartType) == 0) return &levels;
+        if (FieldHolds(uartType, levels.uartType)) return &levels;
     return nullptr;
+}
+
+// The port name as the requests carry it; false when it is longer than
+// seven characters, since a longer name would address another port if it
+// were cut. Reads no more of `port` than the eight bytes that decide it.
+bool CopyPortName(const char* port, char (&resource)[kMaxPortNameLength + 1]) {
+    for (std::size_t i = 0; i <= kMaxPortNameLength; ++i) {
+        resource[i] = port[i];
+        if (port[i] == '\0') return true;
+    }
+    return false;
 }
 
 HRESULT Import(const DriverChannel& channel, const char* resource, std::uint8_t forceFifo, U32 txIndex, U32 rxIndex,
@@ -47,17 +66,15 @@ HRESULT Import(const DriverChannel& channel, const char* resource, std::uint8_t 
 
     char standard[kDriverTextSize] = {};
     if (!GetDriverText(channel, resource, BareName("Standard"), standard)) return status::Fail;
-    if (std::strcmp(standard, "RS-485") == 0 && modeIndex < kLevelCount &&
+    if (FieldHolds(standard, "RS-485") && modeIndex < kLevelCount &&
         SetDriverU32(channel, resource, "TransceiverMode", kTransceiverModeBase + modeIndex) == 0)
         return status::Fail;
     return status::Ok;
 }
 
 HRESULT ImportSettings(const char* port, std::uint8_t forceFifo, U32 txIndex, U32 rxIndex, U32 modeIndex) {
-    // A longer name would address another port if it were cut.
-    if (port == nullptr || strnlen(port, kMaxPortNameLength + 1) > kMaxPortNameLength) return status::Fail;
     char resource[kMaxPortNameLength + 1] = {};
-    std::memcpy(resource, port, strnlen(port, kMaxPortNameLength));
+    if (port == nullptr || !CopyPortName(port, resource)) return status::Fail;
 
     DriverChannel channel;
     if (const HRESULT opened = OpenDriverChannel(channel); Failed(opened)) return opened;

@@ -9,18 +9,16 @@
 HRESULT BuildBoardDisplayNames() {
     for (U32 number = 1; number <= BoardTable.Count; ++number) {
         BoardRecord& board = BoardTable.Boards[number];
-        char* name = board.DisplayName;
-        constexpr auto size = sizeof board.DisplayName;
-        const auto slot = static_cast<int>(static_cast<I32>(board.SlotNumber));
-        const auto chassis = static_cast<int>(static_cast<I32>(board.ChassisNumber));
+        FixedText name(board.DisplayName);
+        name.Text(board.KIV_Name);
+        const auto slot = static_cast<I32>(board.SlotNumber);
+        const auto chassis = static_cast<I32>(board.ChassisNumber);
         if (board.SlotNumber != kNotReported && board.ChassisNumber != kNotReported) {
-            FormatFixedText(name, size, "%s (Chassis %d, Slot %d)", board.KIV_Name, chassis, slot);
+            name.Text(" (Chassis ").Decimal(chassis).Text(", Slot ").Decimal(slot).Text(")");
         } else if (board.SlotNumber != kNotReported) {
-            FormatFixedText(name, size, "%s (Slot %d)", board.KIV_Name, slot);
+            name.Text(" (Slot ").Decimal(slot).Text(")");
         } else if (board.SerialNumber != kNotReported) {
-            FormatFixedText(name, size, "%s (SN:%X)", board.KIV_Name, static_cast<unsigned>(board.SerialNumber));
-        } else {
-            FormatFixedText(name, size, "%s", board.KIV_Name);
+            name.Text(" (SN:").UpperHex(board.SerialNumber).Text(")");
         }
     }
     return status::Ok;

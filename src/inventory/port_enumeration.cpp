@@ -4,6 +4,8 @@
 
 #include "diagnostics/diagnostic_notes.h"
 #include "inventory/board_fields.h"
+#include "inventory/board_object_index.h"
+#include "inventory/board_unique_id_index.h"
 #include "inventory/decimal_text.h"
 #include "inventory/fixed_text.h"
 #include "inventory/port_fields.h"
@@ -39,11 +41,11 @@ HRESULT FindOrAddBoard(const char* portName, unsigned comNumber, const char* upp
     if (!GetDriverU32(channel, portName, BareName(kBoardKeyAttribute), uniqueId)) return status::Fail;
 
     PortRecord& port = PortTable[comNumber];
-    for (U32 number = 1; number <= BoardTable.Count; ++number) {
-        if (BoardTable.Boards[number].UniqueId == uniqueId) {
-            port.Board = &BoardTable.Boards[number];
-            return status::Ok;
-        }
+    // The first board of a table that starts afresh also starts its index.
+    if (BoardTable.Count == 0) ForgetBoardUniqueIds();
+    if (const U32 number = BoardWithUniqueId(uniqueId); number != 0) {
+        port.Board = &BoardTable.Boards[number];
+        return status::Ok;
     }
     // A 256th distinct board has no slot: the detection fails rather than
     // leave a port on a plug-in board without its board.
@@ -54,16 +56,17 @@ HRESULT FindOrAddBoard(const char* portName, unsigned comNumber, const char* upp
 
     BoardRecord& board = BoardTable.Boards[++BoardTable.Count];
     board.UniqueId = uniqueId;
-    FormatFixedText(board.BusType, sizeof board.BusType, "%s", upperCaseBusType);
+    FixedText(board.BusType).Text(upperCaseBusType);
     ReadRecordFields<kBoardFields>(channel, portName, board);
-    FormatFixedText(board.IdentityText, sizeof board.IdentityText, "%x%s", static_cast<unsigned>(uniqueId),
-                  board.KIV_Name);
+    FixedText(board.IdentityText).LowerHex(uniqueId).Text(board.KIV_Name);
+    NoteBoardUniqueId(BoardTable.Count);
     port.Board = &board;
     return status::Ok;
 }
 
 HRESULT EnumeratePorts(const DriverChannel& channel) {
     BoardTable.Count = 0;
+    MarkBoardObjectIndexStale();
     PresenceMap presence = {};
     if (!ListDriverPorts(channel, presence)) return status::Fail;
 
@@ -73,7 +76,7 @@ HRESULT EnumeratePorts(const DriverChannel& channel) {
             port.Name[0] = '\0';
             continue;
         }
-        FormatFixedText(port.Name, sizeof port.Name, "COM%u", com);
+        FixedText(port.Name).Text("COM").Unsigned(com);
         diagnostics::AtPort(port.Name);
         char busType[kInventoryTextSize];
         char kivName[kInventoryTextSize];

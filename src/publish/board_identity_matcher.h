@@ -1,17 +1,14 @@
 // Matching board objects to boards by identity text during one
 // reconciliation.
 //
-// Each board's IdentityText is widened when it is first compared, not for
-// every comparison: with 255 boards and as many objects that is 255
-// conversions instead of some 32 000, and a comparison first looks at the
-// two texts' lengths and hashes, so that texts which differ rarely get
-// compared unit by unit. It is the same conversion of the same text and the
-// same exact comparison, so every match comes out as it would against a
-// freshly widened text.
+// At the first match asked, every board's IdentityText is widened once and
+// indexed by its length and hash: an object's text then costs its own
+// hash and a few probes, and only texts of equal length and hash are
+// compared unit by unit. It is the same conversion of the same text and
+// the same exact comparison, and of boards with one text the lowest
+// number is the one indexed, so every match comes out as a walk from
+// board 1 against freshly widened texts would find it.
 #pragma once
-
-#include <array>
-#include <cstdint>
 
 #include "inventory/inventory_tables.h"
 
@@ -23,15 +20,7 @@ public:
     U32 FirstMatch(const WideChar* text);
 
 private:
-    struct Key {
-        std::uint32_t length = 0;
-        std::uint32_t hash = 0;
-        bool operator==(const Key&) const = default;
-    };
-    static Key KeyOf(const WideChar* text);
-    // Widens the board's text on first use.
-    const Key& KeyOfBoard(U32 board);
-
-    std::array<Key, kBoardSlots> keys_{};
-    std::array<std::uint8_t, kBoardSlots> widened_{};
+    // The index describes the boards as they are when it is made: one
+    // matcher serves one reconciliation, during which they do not change.
+    bool indexed_ = false;
 };

@@ -3,6 +3,7 @@
 #include "diagnostics/diagnostic_notes.h"
 #include "driver/driver_channel.h"
 #include "inventory/board_display_names.h"
+#include "inventory/board_object_index.h"
 #include "inventory/inventory_tables.h"
 #include "inventory/port_enumeration.h"
 #include "publish/found_flags.h"
@@ -52,6 +53,9 @@ HRESULT DetectBoards(IcwzStorage* storage, IcwzObject* parent, std::uint8_t* boa
 
     DriverChannel channel;
     if (const HRESULT hr = OpenDriverChannel(channel); hr != status::Ok) return hr;
+    // The queries find boards by object through an index of what this
+    // detection leaves, complete or not.
+    const BoardObjectIndexRefresh refresh;
     diagnostics::EnterStep(diagnostics::Step::Enumeration);
     if (const HRESULT hr = EnumeratePorts(channel); hr != status::Ok) return hr;
     BuildBoardDisplayNames();

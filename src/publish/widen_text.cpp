@@ -66,16 +66,44 @@ bool Convert(WideChar* destination, const char* source, std::size_t count) {
 }
 #endif
 
-}  // namespace
+// Every multibyte encoding that a locale can have keeps the ASCII
+// characters as single bytes of their own value, and so does every code
+// page: a text of them widens unit for byte, whatever the locale, without
+// the conversion's set-up. Copies `length` bytes as units, a loop that the
+// compiler runs many bytes at a time; whether all of them were ASCII.
+bool WidenAscii(WideChar* destination, const char* source, std::size_t length) {
+    unsigned char seen = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        const auto byte = static_cast<unsigned char>(source[i]);
+        destination[i] = byte;
+        seen |= byte;
+    }
+    return seen < 0x80;
+}
 
-WideChar* WidenText(WideChar* destination, const char* source, std::size_t count) {
-    if (count == 0) return destination;
+// WidenText with `length`, the characters among the first `count` that
+// come before a terminator, already measured.
+WideChar* WidenMeasured(WideChar* destination, const char* source, std::size_t count, std::size_t length) {
+    if (WidenAscii(destination, source, length)) {
+        destination[std::min(length, count - 1)] = 0;
+        return destination;
+    }
     destination[0] = 0;
     if (!Convert(destination, source, count)) destination[0] = 0;
     destination[count - 1] = 0;
     return destination;
 }
 
+}  // namespace
+
+WideChar* WidenText(WideChar* destination, const char* source, std::size_t count) {
+    if (count == 0) return destination;
+    return WidenMeasured(destination, source, count, strnlen(source, count));
+}
+
+// The text and its terminator, or the first 64 characters when it has
+// none before them (the 64th then gives way to the terminator).
 void WideFieldText::Assign(const char* source) {
-    WidenText(text_, source, strnlen(source, kCapacity - 1) + 1);
+    const std::size_t length = strnlen(source, kCapacity);
+    WidenMeasured(text_, source, std::min(length + 1, kCapacity), length);
 }

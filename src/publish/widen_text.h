@@ -1,6 +1,8 @@
 // Texts go into the store as wide text: each of the module's 8-bit texts is
-// converted with the standard library's multibyte conversion in the current
-// locale, and a text that cannot be converted becomes the empty text.
+// converted as the standard library's multibyte conversion in the current
+// locale converts it (a text of ASCII characters unit for byte, without
+// the conversion), and a text that cannot be converted becomes the empty
+// text.
 #pragma once
 
 #include <cstddef>

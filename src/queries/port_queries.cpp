@@ -1,11 +1,12 @@
 // The host's user-interface questions, answered from the inventory of the
 // last detection: which board carries a port, a port's maximum baud rate and
 // label, and the order of two boards or two ports.
-#include <cstdio>
 #include <cstring>
 
 #include "diagnostics/diagnostic_notes.h"
+#include "inventory/board_object_index.h"
 #include "inventory/decimal_text.h"
+#include "inventory/fixed_text.h"
 #include "inventory/inventory_tables.h"
 #include "serialkiv/serialkiv.h"
 #include "serialkiv/identifiers.h"
@@ -55,6 +56,14 @@ struct BoardPlace {
     U32 slot = 0;
 };
 
+// A board without a readable unique identifier takes no part in the order.
+BoardPlace PlaceOf(const ObjectId& id) {
+    const U32 number = BoardOfObject(id);
+    if (number == 0) return {};
+    const BoardRecord& board = BoardTable.Boards[number];
+    return {true, board.UniqueId, board.ChassisNumber, board.SlotNumber};
+}
+
 bool HasLocation(const BoardPlace& board) { return board.chassis != kNotReported && board.slot != kNotReported; }
 
 // Location first; without one on either side, the upper halves of the
@@ -91,9 +100,10 @@ extern "C" HRESULT SK_STDCALL SerialKiv_PortGetInfo(std::uintptr_t, const char* 
     const KnownPort known = LookUpPort(port + kComPrefixLength);
     *maxBaudRate = known.port != nullptr ? known.port->MaxBaudRate : 0;
 
-    char text[sizeof "Port -2147483648"] = {};  // the longest label
-    if (known.board != nullptr) std::snprintf(text, sizeof text, "Port %d", static_cast<int>(known.port->PortNumber));
-    const std::size_t length = std::strlen(text);
+    char text[sizeof "Port -2147483648"];  // the longest label
+    FixedText composed(text);
+    if (known.board != nullptr) composed.Text("Port ").Decimal(known.port->PortNumber);
+    const std::size_t length = composed.Length();
     // A buffer too small keeps what it held: hosts may rely on that.
     if (labelSize >= length + 1) std::memcpy(label, text, length + 1);
     return status::Ok;
@@ -116,16 +126,8 @@ std::uint8_t CompareBoards(IcwzObject* a, IcwzObject* b) {
     diagnostics::AtItem("second board object", 0);
     if (!IdentifierOf(b, idB)) return 1;
 
-    BoardPlace placeA;
-    BoardPlace placeB;
-    for (U32 i = 1; i <= BoardTable.Count && !(placeA.found && placeB.found); ++i) {
-        const BoardRecord& board = BoardTable.Boards[i];
-        // A board without a readable unique identifier takes no part in the order.
-        if (board.UniqueId == kNotReported) continue;
-        const BoardPlace place{true, board.UniqueId, board.ChassisNumber, board.SlotNumber};
-        if (!placeA.found && SameObjectId(board.Id, idA)) placeA = place;
-        if (!placeB.found && SameObjectId(board.Id, idB)) placeB = place;
-    }
+    const BoardPlace placeA = PlaceOf(idA);
+    const BoardPlace placeB = PlaceOf(idB);
     if (!placeA.found || !placeB.found) return 0;
     return SecondBoardIsGreater(placeA, placeB) ? 1 : 0;
 }

@@ -2,6 +2,7 @@
 // what fits, never a byte past it.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -51,6 +52,20 @@ TEST_F(DosPaths, FixedBufferTakesExactlyWhatFitsWithItsTerminator) {
 TEST_F(DosPaths, APathLongerThanTheBufferIsRefused) {
     const std::string longPath = "C:\\" + std::string(5000, 'n');
     EXPECT_EQ(platform::MapDosPath(longPath.c_str()), "");
+}
+
+// The drives of a process stay where they were when it first loaded a
+// library, as under Wine; the first path's mapping is kept as it was made.
+TEST_F(DosPaths, LoadingKeepsTheDrivesOfTheFirstLoad) {
+    char scratch[PATH_MAX];
+    EXPECT_STREQ(platform::MapDosPathForLoading("C:\\vy-rt\\serial.dll", scratch), "/p/drive_c/vy-rt/serial.dll");
+    setenv(platform::kPrefixSetting, "/q", 1);
+    EXPECT_STREQ(platform::MapDosPathForLoading("C:\\vy-rt\\serial.dll", scratch), "/p/drive_c/vy-rt/serial.dll");
+    EXPECT_STREQ(platform::MapDosPathForLoading("D:\\other.dll", scratch), "/p/drive_d/other.dll");
+    EXPECT_STREQ(platform::MapDosPathForLoading("lib\\plain.so", scratch), "lib\\plain.so");
+    const std::string longPath = "C:\\" + std::string(5000, 'n');
+    EXPECT_EQ(platform::MapDosPathForLoading(longPath.c_str(), scratch), nullptr);
+    EXPECT_EQ(platform::MapDosPath("D:\\other.dll"), "/q/drive_d/other.dll") << "plain mapping follows the setting";
 }
 
 }  // namespace

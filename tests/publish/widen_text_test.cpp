@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstring>
 #include <string>
 
 #include "publish/widen_text.h"
@@ -30,9 +31,33 @@ TEST(WidenText, ConvertsPlainTextWithItsTerminator) {
     }
 }
 
+struct CountedCase {
+    const char* source;
+    std::size_t count;
+    std::u16string expected;
+};
+
+void ExpectCounted(const CountedCase& c) {
+    WideChar buffer[8];
+    for (WideChar& unit : buffer) unit = 0x7777;
+    WidenText(buffer, c.source, c.count);
+    EXPECT_EQ(AsU16(buffer), c.expected) << c.source << ", " << c.count;
+    EXPECT_EQ(buffer[c.count], 0x7777) << "wrote past the destination for " << c.source;
+}
+
+// A count below the text's length plus one: that many units, the last of
+// them the terminator.
+TEST(WidenText, ConvertsOnlyTheCharactersCounted) {
+    for (const CountedCase& c : {CountedCase{"abcdef", 4, u"abc"}, CountedCase{"abc", 1, u""}}) ExpectCounted(c);
+}
+
 TEST(WidenText, FieldTextOfSixtyThreeCharactersFits) {
     const std::string longest(63, 'x');
     EXPECT_EQ(AsU16(WideFieldText(longest.c_str()).c_str()), std::u16string(63, u'x'));
+    // A field filled to its last byte without a terminator keeps 63.
+    char full[64];
+    std::memset(full, 'y', sizeof full);
+    EXPECT_EQ(AsU16(WideFieldText(full).c_str()), std::u16string(63, u'y'));
 }
 
 #if !defined(_WIN32)
@@ -64,6 +89,12 @@ TEST_F(WidenTextUtf8, AFaultPastTheLastUnitThatFitsIsNeverReached) {
     EXPECT_EQ(buffer[0], 0xD83D);
     EXPECT_EQ(buffer[1], 0);
     EXPECT_EQ(buffer[2], 0x7777);
+}
+
+// The C locale knows no byte above 0x7F: such a byte among the characters
+// counted empties the text, one past them is never looked at.
+TEST(WidenText, AnUnconvertibleByteCountsOnlyAmongTheCharactersCounted) {
+    for (const CountedCase& c : {CountedCase{"abc\xff", 3, u"ab"}, CountedCase{"ab\xff", 3, u""}}) ExpectCounted(c);
 }
 
 // In the C locale a byte above 0x7F is no character, so the whole text

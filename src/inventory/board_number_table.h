@@ -1,0 +1,47 @@
+// The search structure under the board indexes: an open-addressed table of
+// board numbers (1 to 255; 0 marks a free slot) with linear probing. It has
+// twice as many slots as there can be boards, so that a search meets a
+// free slot after a few probes; entries are only ever added, and the
+// table is emptied as a whole.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "inventory/inventory_tables.h"
+
+class BoardNumberTable {
+public:
+    void Clear() { slots_.fill(0); }
+
+    // The first board, along the probes for `hash`, that `matches` accepts;
+    // 0 when a free slot comes first.
+    template <class Matches>
+    U32 Find(std::uint32_t hash, Matches&& matches) const {
+        for (std::uint32_t slot = SlotOf(hash);; slot = (slot + 1) & kSlotMask) {
+            const U32 board = slots_[slot];
+            if (board == 0 || matches(board)) return board;
+        }
+    }
+
+    // Puts `board` into the first free slot along the probes for `hash`:
+    // behind every board added before under the same hash, so that Find
+    // meets boards in the order they were added.
+    void Add(std::uint32_t hash, U32 board) {
+        std::uint32_t slot = SlotOf(hash);
+        while (slots_[slot] != 0) slot = (slot + 1) & kSlotMask;
+        slots_[slot] = static_cast<std::uint8_t>(board);
+    }
+
+private:
+    static constexpr std::uint32_t kSlotBits = 9;
+    static constexpr std::uint32_t kSlotMask = (1u << kSlotBits) - 1;
+    static_assert((1u << kSlotBits) >= 2 * kMostBoards, "the table stays at most half full");
+    static_assert(kMostBoards <= UINT8_MAX, "a board number fits a slot");
+
+    // Fibonacci hashing: the top bits of the product depend on every bit of
+    // the hash, so that neighbouring identifiers spread out.
+    static std::uint32_t SlotOf(std::uint32_t hash) { return (hash * 0x9E3779B1u) >> (32 - kSlotBits); }
+
+    std::array<std::uint8_t, 1u << kSlotBits> slots_{};
+};
