@@ -133,7 +133,7 @@ int RunApply(const ParsedCommandLine& line) {
 }  // namespace
 
 Command ApplyCommand() {
-    return {{"apply", "RACK.json PORT SETTING...", "change port properties and push them through ApplyPortChanges",
+    return {{"apply", "(RACK.json | --installed-driver) PORT SETTING...", "change port properties and push them through ApplyPortChanges",
              "Edits the port object named PORT (COM3, say) in the store as a user would, then\n"
              "hands the expert's ApplyPortChanges one change record listing the edited properties,\n"
              "and shows the driver requests that it caused. Each SETTING is NAME=VALUE (set the\n"
@@ -147,6 +147,6 @@ Command ApplyCommand() {
              "\n"
              "Port properties: PortName, Standard, PortNumberText, TransceiverMode, ForceFifoEnable,\n"
              "RxFifo, FifoRxMin, FifoRxMax, FifoRxDefault, TxFifo, FifoTxMin, FifoTxMax, FifoTxDefault.\n",
-             {kStoreOption, kJsonOption, kTraceOption, kModuleOption}, 3, kAnyNumber},
+             {kStoreOption, kJsonOption, kTraceOption, kInstalledDriverOption, kModuleOption}, 3, kAnyNumber},
             RunApply};
 }

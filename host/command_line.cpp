@@ -88,14 +88,18 @@ private:
         return words_[next_++];
     }
 
-    void CheckArgumentCount() const {
-        const std::size_t count = parsed_.arguments.size();
+    // Without its rack argument under --installed-driver, the command takes
+    // one argument fewer, and an empty one stands in the rack's place.
+    void CheckArgumentCount() {
+        const std::size_t rackless = parsed_.Flag(kInstalledDriverFlag) ? 1 : 0;
+        const std::size_t count = parsed_.arguments.size() + rackless;
         if (count < command_.fewestArguments)
             throw UsageError(command_.name + std::string(": missing arguments; usage: ") + kProgram + " " + command_.name +
                              " " + command_.arguments + SeeHelp(command_));
         if (command_.mostArguments != kAnyNumber && count > command_.mostArguments)
             throw UsageError(command_.name + std::string(": unexpected argument '") +
-                             parsed_.arguments[command_.mostArguments] + "'" + SeeHelp(command_));
+                             parsed_.arguments[command_.mostArguments - rackless] + "'" + SeeHelp(command_));
+        if (rackless != 0) parsed_.arguments.insert(parsed_.arguments.begin(), std::string());
     }
 
     const CommandSyntax& command_;

@@ -46,6 +46,12 @@ private:
     std::map<std::string, std::string> values_;
 };
 
+// The flag that names no rack: the driver installed at the fixed path is
+// used as it is. A command that offers it takes its rack as its first
+// argument otherwise; with the flag that argument is not given, and
+// `arguments` holds an empty text in its place.
+inline constexpr char kInstalledDriverFlag[] = "installed-driver";
+
 // Throws a usage HostError naming the command and what is wrong. With
 // --help among the arguments, nothing else is checked.
 ParsedCommandLine ParseCommandLine(const CommandSyntax& command, const std::vector<std::string>& words);

@@ -18,3 +18,5 @@ Command PortInfoCommand();
 Command ComparePortsCommand();
 Command CompareBoardsCommand();
 Command DescribeCommand();
+Command InstallDriverCommand();
+Command CaptureCommand();

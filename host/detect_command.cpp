@@ -10,7 +10,7 @@ namespace {
 int RunDetect(const ParsedCommandLine& line) {
     HostSession session(FilesOf(line));
     Report report = StartReport(line, "detect");
-    report.data["rack"] = line.arguments[0];
+    report.data["rack"] = session.Files().rack ? nlohmann::ordered_json(*session.Files().rack) : nullptr;
     report.data["store"] = session.StorePath() ? nlohmann::ordered_json(*session.StorePath()) : nullptr;
     const HostSession::Detection detection = session.Detect();
     report.data["boardsChanged"] = detection.boardsChanged;
@@ -27,7 +27,7 @@ int RunDetect(const ParsedCommandLine& line) {
 }  // namespace
 
 Command DetectCommand() {
-    return {{"detect", "RACK.json", "run a detection and show the store it leaves",
+    return {{"detect", "RACK.json | --installed-driver", "run a detection and show the store it leaves",
              "Loads RACK.json into the simulated serial driver and runs one detection\n"
              "(SerialKiv_DetectBoards) into the store, under the store's parent object (made in\n"
              "the store when it has none). Prints the store as a tree: the parent, the board\n"
@@ -39,6 +39,6 @@ Command DetectCommand() {
              "With --store, runs build on each other: a second detection of unchanged hardware\n"
              "keeps the same board objects and reports no change. A failing detection leaves the\n"
              "store file as it was.\n",
-             {kStoreOption, kJsonOption, kTraceOption, kModuleOption}, 1, 1},
+             {kStoreOption, kJsonOption, kTraceOption, kInstalledDriverOption, kModuleOption}, 1, 1},
             RunDetect};
 }

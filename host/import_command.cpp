@@ -43,12 +43,14 @@ int RunImport(const ParsedCommandLine& line) {
 }  // namespace
 
 Command ImportCommand() {
-    return {{"import", "RACK.json PORT", "import a port's advanced settings (SerialKiv_ImportAdvancedSettings)",
+    return {{"import", "(RACK.json | --installed-driver) PORT", "import a port's advanced settings (SerialKiv_ImportAdvancedSettings)",
              "Loads RACK.json into the simulated serial driver and calls SerialKiv_ImportAdvancedSettings\n"
              "for PORT (COM3, say) with the chosen indexes, then shows the driver requests it sent.\n"
              "The module reads the port's UART type and standard from the driver and writes the FIFO\n"
              "levels and the transceiver mode they call for; an index above 3 leaves that setting\n"
              "alone. No store is involved.\n",
-             {kForceFifoOption, kTxFifoOption, kRxFifoOption, kModeOption, kJsonOption, kModuleOption}, 2, 2},
+             {kForceFifoOption, kTxFifoOption, kRxFifoOption, kModeOption, kJsonOption, kInstalledDriverOption,
+              kModuleOption},
+             2, 2},
             RunImport};
 }

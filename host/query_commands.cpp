@@ -1,6 +1,7 @@
 // The queries of the host's user interface. Each runs a detection first in
 // the same process, since the module keeps its inventory in memory only.
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include "commands.h"
@@ -17,10 +18,25 @@ namespace {
 
 constexpr const char* kDetectsFirst =
     "The module keeps its inventory in process memory only, so this command first loads\n"
-    "RACK.json into the simulated driver and runs a detection in the same process (into the\n"
-    "store of --store when given, saved back afterwards).\n";
+    "RACK.json into the simulated driver (or, with --installed-driver, uses the driver at the\n"
+    "fixed path as it is) and runs a detection in the same process (into the store of --store\n"
+    "when given, saved back afterwards).\n";
 
-std::vector<OptionSyntax> QueryOptions() { return {kStoreOption, kJsonOption, kTraceOption, kModuleOption}; }
+std::vector<OptionSyntax> QueryOptions() {
+    return {kStoreOption, kJsonOption, kTraceOption, kInstalledDriverOption, kModuleOption};
+}
+
+// A port that the detection did not find: the module still answers, but
+// whoever asked should know that the rack (or the driver) lacks it.
+void NoteIfAbsent(HostSession& session, const std::string& port) {
+    const std::u16string wanted(port.begin(), port.end());
+    for (const ObjectId& id : session.Store().ObjectIds()) {
+        const std::optional<memstore::PropertyValue> name = session.Store().Value(id, PropPortName);
+        if (name && std::holds_alternative<std::u16string>(*name) && std::get<std::u16string>(*name) == wanted) return;
+    }
+    std::fprintf(stderr, "serialkiv-host: note: %s has no port %s; the module's answer follows\n",
+                 session.Files().rack ? session.Files().rack->c_str() : "the installed driver", port.c_str());
+}
 
 // 1 and 0 as true and false; anything else as the byte it is.
 std::string AnswerText(std::uint8_t answer) {
@@ -40,6 +56,7 @@ int RunFindBoard(const ParsedCommandLine& line) {
     HostSession session(FilesOf(line));
     Report report = StartReport(line, "find-board");
     DetectFirst(session, report);
+    NoteIfAbsent(session, port);
     report.data["port"] = port;
     ObjectId board{}, boardClass{};
     const HRESULT status = session.Module().portFindBoard(0, port.c_str(), &board, &boardClass);
@@ -74,6 +91,7 @@ int RunPortInfo(const ParsedCommandLine& line) {
     HostSession session(FilesOf(line));
     Report report = StartReport(line, "port-info");
     DetectFirst(session, report);
+    NoteIfAbsent(session, port);
     report.data["port"] = port;
     U32 maxBaudRate = 0;
     std::vector<char> label(std::max<U32>(labelSize, 1), kUnwritten);
@@ -98,6 +116,8 @@ int RunComparePorts(const ParsedCommandLine& line) {
     HostSession session(FilesOf(line));
     Report report = StartReport(line, "compare-ports");
     DetectFirst(session, report);
+    NoteIfAbsent(session, first);
+    NoteIfAbsent(session, second);
     report.data["first"] = first;
     report.data["second"] = second;
     AddAnswer(report, "SerialKiv_IsSecondPortGreater(" + first + ", " + second + ")",
@@ -142,7 +162,7 @@ std::string Described(const char* what) { return std::string(what) + "\n" + kDet
 }  // namespace
 
 Command FindBoardCommand() {
-    return {{"find-board", "RACK.json PORT", "the board object that carries a port (SerialKiv_PortFindBoard)",
+    return {{"find-board", "(RACK.json | --installed-driver) PORT", "the board object that carries a port (SerialKiv_PortFindBoard)",
              Described("Asks SerialKiv_PortFindBoard which board object carries PORT (COM3, say) and of which\n"
                        "class it is. A built-in port has no board: the module answers a failing status.\n"),
              QueryOptions(), 2, 2},
@@ -152,7 +172,7 @@ Command FindBoardCommand() {
 Command PortInfoCommand() {
     std::vector<OptionSyntax> options = QueryOptions();
     options.insert(options.begin(), kLabelSizeOption);
-    return {{"port-info", "RACK.json PORT", "a port's maximum baud rate and label (SerialKiv_PortGetInfo)",
+    return {{"port-info", "(RACK.json | --installed-driver) PORT", "a port's maximum baud rate and label (SerialKiv_PortGetInfo)",
              Described("Asks SerialKiv_PortGetInfo for PORT's maximum baud rate and label. The module writes\n"
                        "the label only when it fits the buffer; the output says whether it did.\n"),
              options, 2, 2},
@@ -160,7 +180,7 @@ Command PortInfoCommand() {
 }
 
 Command ComparePortsCommand() {
-    return {{"compare-ports", "RACK.json A B", "whether port B is listed after port A (SerialKiv_IsSecondPortGreater)",
+    return {{"compare-ports", "(RACK.json | --installed-driver) A B", "whether port B is listed after port A (SerialKiv_IsSecondPortGreater)",
              Described("Asks SerialKiv_IsSecondPortGreater whether port B is listed after port A (both named\n"
                        "like COM3).\n"),
              QueryOptions(), 3, 3},
@@ -168,7 +188,7 @@ Command ComparePortsCommand() {
 }
 
 Command CompareBoardsCommand() {
-    return {{"compare-boards", "RACK.json A B", "whether board B is listed after board A (SerialKiv_IsSecondBoardGreater)",
+    return {{"compare-boards", "(RACK.json | --installed-driver) A B", "whether board B is listed after board A (SerialKiv_IsSecondBoardGreater)",
              Described("Asks SerialKiv_IsSecondBoardGreater whether board B is listed after board A. A board is\n"
                        "named by its number in the tree that detect prints (1, 2, ...) or by the identifier of\n"
                        "any object in the store.\n"),

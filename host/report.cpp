@@ -10,7 +10,11 @@ const OptionSyntax kModuleOption = {"module", 0, "PATH", "the module file (defau
 const OptionSyntax kStoreOption = {"store", 's', "FILE",
                                  "load the store from FILE when it exists and save it back after a successful run"};
 const OptionSyntax kJsonOption = {"json", 'j', nullptr, "print the result as one JSON object"};
-const OptionSyntax kTraceOption = {"trace", 't', nullptr, "list every driver request and store call of the module, in order"};
+const OptionSyntax kTraceOption = {"trace", 't', nullptr,
+                                   "list every driver request with its answer and every store call of the module, in order"};
+const OptionSyntax kInstalledDriverOption = {
+    kInstalledDriverFlag, 0, nullptr,
+    "use the driver installed at the fixed path as it is, instead of a rack (no RACK.json then)"};
 
 namespace {
 
@@ -33,16 +37,18 @@ void AddReferenceBalance(Report& report, HostSession& session) {
     for (const std::string& line : unbalanced) report.text += "  " + line + "\n";
 }
 
+}  // namespace
+
 void PrintReport(const Report& report) {
     if (report.json) {
-        Print(report.data.dump(2) + "\n");
+        Print(report.data.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n");
     } else {
         Print(report.text);
     }
     std::fflush(stdout);
 }
 
-}  // namespace
+bool InstalledDriverChosen(const ParsedCommandLine& line) { return line.Flag(kInstalledDriverFlag); }
 
 Report StartReport(const ParsedCommandLine& line, const std::string& command) {
     Report report;
@@ -100,5 +106,6 @@ nlohmann::ordered_json EntryJson(const std::vector<TraceEntry>& entries) {
 }
 
 SessionFiles FilesOf(const ParsedCommandLine& line) {
-    return {line.arguments.at(0), line.Value(kStoreOption.name), line.Value(kModuleOption.name).value_or(DefaultModulePath())};
+    return {InstalledDriverChosen(line) ? std::nullopt : std::optional<std::string>(line.arguments.at(0)),
+            line.Value(kStoreOption.name), line.Value(kModuleOption.name).value_or(DefaultModulePath())};
 }

@@ -40,11 +40,19 @@ void AddDriverRequests(Report& report);
 std::string EntryLines(const std::vector<TraceEntry>& entries);
 nlohmann::ordered_json EntryJson(const std::vector<TraceEntry>& entries);
 
+// Prints the report on standard output, as text or JSON.
+void PrintReport(const Report& report);
+
+// Whether the command line asks for the installed driver instead of a rack.
+bool InstalledDriverChosen(const ParsedCommandLine& line);
+
 // The common options.
 extern const OptionSyntax kModuleOption;
 extern const OptionSyntax kStoreOption;
 extern const OptionSyntax kJsonOption;
 extern const OptionSyntax kTraceOption;
+extern const OptionSyntax kInstalledDriverOption;
 
-// The session that the command line names: the rack, --store, --module.
+// The session that the command line names: the rack (none with
+// --installed-driver), --store, --module.
 SessionFiles FilesOf(const ParsedCommandLine& line);

@@ -12,7 +12,8 @@ namespace {
 
 std::vector<Command> AllCommands() {
     return {DetectCommand(),      ApplyCommand(),         ImportCommand(),        FindBoardCommand(),
-            PortInfoCommand(),    ComparePortsCommand(),  CompareBoardsCommand(), DescribeCommand()};
+            PortInfoCommand(),    ComparePortsCommand(),  CompareBoardsCommand(), DescribeCommand(),
+            InstallDriverCommand(), CaptureCommand()};
 }
 
 std::string Overview(const std::vector<Command>& commands) {
@@ -23,7 +24,8 @@ std::string Overview(const std::vector<Command>& commands) {
         "libserialkiv.so natively) and drives it against a rack of serial boards described in a\n"
         "JSON file for the simulated serial driver, with an in-memory store that --store keeps\n"
         "in a file between runs. The simulated driver is put at the module's fixed driver path\n"
-        "(C:\\vy-rt\\system\\serial.dll in the prefix in use) when it is not there.\n"
+        "(C:\\vy-rt\\system\\serial.dll in the prefix in use) when it is not there; with\n"
+        "--installed-driver, whatever driver is there is used as it is, without a rack.\n"
         "\n"
         "Commands:\n";
     std::size_t width = 0;

@@ -38,7 +38,7 @@ struct BadCase {
 
 const BadCase kBadCases[] = {
     {{"frobnicate"}, 2, "unknown command 'frobnicate' (see serialkiv-host --help)"},
-    {{"detect"}, 2, "detect: missing arguments; usage: serialkiv-host detect RACK.json (see serialkiv-host detect --help)"},
+    {{"detect"}, 2, "detect: missing arguments; usage: serialkiv-host detect RACK.json | --installed-driver (see serialkiv-host detect --help)"},
     {{"detect", "{lab}", "extra"}, 2, "detect: unexpected argument 'extra'"},
     {{"detect", "{lab}", "--bogus"}, 2, "detect: unknown option '--bogus'"},
     {{"detect", "{lab}", "-x"}, 2, "detect: unknown option '-x'"},
