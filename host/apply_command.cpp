@@ -2,14 +2,18 @@
 // change to the expert's ApplyPortChanges, which pushes it to the driver.
 #include <optional>
 
+#include <fmt/format.h>
+
 #include "commands.h"
+#include "common_options.h"
+#include "driver_requests.h"
 #include "host_error.h"
-#include "host_session.h"
 #include "object_id_text.h"
 #include "property_values.h"
 #include "report.h"
 #include "serialkiv/expert_interfaces.h"
 #include "serialkiv/identifiers.h"
+#include "serialkiv/interface_ref.h"
 #include "store_names.h"
 #include "text_encoding.h"
 
@@ -36,7 +40,7 @@ Setting ParseSetting(const std::string& word) {
     const std::size_t equals = word.find('=');
     Setting setting{word.substr(0, equals), 0, std::nullopt};
     const std::optional<PropertyId> property = PropertyNamed(setting.name, PropertyOwner::Port);
-    if (!property) throw UsageError("apply: '" + setting.name + "' is no port property; they are " + PortPropertyNames());
+    if (!property) throw UsageError(fmt::format("apply: '{}' is no port property; they are {}", setting.name, PortPropertyNames()));
     setting.property = *property;
     if (equals == std::string::npos) return setting;
     const std::string text = word.substr(equals + 1);
@@ -60,93 +64,121 @@ std::optional<ObjectId> FindPortObject(const memstore::MemoryStore& store, const
     return std::nullopt;
 }
 
-// The expert as the host holds it: one reference, released at the end.
-class ExpertHolder {
-public:
-    explicit ExpertHolder(const ModuleExports& module) {
-        void* made = nullptr;
-        created_ = module.createExpert(ExpertClassId, &made);
-        if (!Failed(created_)) expert_ = static_cast<IcwzResourceExpert4*>(made);
-    }
-    ~ExpertHolder() {
-        if (expert_ != nullptr) expert_->Release();
-    }
-    ExpertHolder(const ExpertHolder&) = delete;
-    ExpertHolder& operator=(const ExpertHolder&) = delete;
-
-    HRESULT created() const { return created_; }
-    IcwzResourceExpert4* operator->() const { return expert_; }
-
-private:
-    HRESULT created_ = status::Fail;
-    IcwzResourceExpert4* expert_ = nullptr;
-};
-
-std::string ValueOrNone(const std::optional<PropertyValue>& value) { return value ? ValueText(*value) : "(not set)"; }
-
 nlohmann::ordered_json JsonOrNull(const std::optional<PropertyValue>& value) {
     return value ? ValueJson(*value) : nlohmann::ordered_json(nullptr);
 }
 
-int RunApply(const ParsedCommandLine& line) {
-    const std::string& portName = line.arguments[1];
-    std::vector<Setting> settings;
-    for (std::size_t i = 2; i < line.arguments.size(); ++i) settings.push_back(ParseSetting(line.arguments[i]));
+std::string ValueOrNone(const std::optional<PropertyValue>& value) { return value ? ValueText(*value) : "(not set)"; }
 
-    HostSession session(FilesOf(line));
-    memstore::MemoryStore& store = session.Store();
-    const std::optional<ObjectId> port = FindPortObject(store, portName);
-    if (!port) {
-        throw UsageError("apply: " + (session.StorePath() ? *session.StorePath() : std::string("the empty store")) +
-                         " holds no port object named " + portName +
-                         "; run 'serialkiv-host detect RACK.json --store FILE' first and pass the same --store");
+struct Change {
+    std::string property;
+    std::optional<PropertyValue> before;
+    std::optional<PropertyValue> after;
+    bool edited;  // false: listed with the value it holds
+};
+
+struct ApplyResult final : CommandResult {
+    std::string port;
+    ObjectId object{};
+    std::vector<Change> changes;
+    bool applied = false;  // false when the expert could not be made
+    std::vector<TraceEntry> requests;
+
+    nlohmann::ordered_json Json() const override {
+        nlohmann::ordered_json listed = nlohmann::ordered_json::array();
+        for (const Change& change : changes)
+            listed.push_back({{"property", change.property}, {"before", JsonOrNull(change.before)}, {"after", JsonOrNull(change.after)}});
+        nlohmann::ordered_json fields = {{"port", port}, {"object", memstore::ObjectIdText(object)}, {"changes", listed}};
+        if (applied) fields["driverRequests"] = EntryJson(requests);
+        return fields;
     }
 
-    Report report = StartReport(line, "apply");
-    report.data["port"] = portName;
-    report.data["object"] = memstore::ObjectIdText(*port);
-    report.text = "Port " + portName + " " + memstore::ObjectIdText(*port) + "\n";
-    report.data["changes"] = nlohmann::ordered_json::array();
-    std::vector<U32> listed;
-    for (const Setting& setting : settings) {
-        const std::optional<PropertyValue> before = store.Value(*port, setting.property);
-        if (setting.value) store.SetValue(*port, setting.property, *setting.value);
-        const std::optional<PropertyValue> after = store.Value(*port, setting.property);
-        listed.push_back(setting.property);
-        report.data["changes"].push_back({{"property", setting.name}, {"before", JsonOrNull(before)}, {"after", JsonOrNull(after)}});
-        report.text += "  " + setting.name + " " + ValueOrNone(before) +
-                       (setting.value ? " -> " + ValueOrNone(after) : " (listed, unchanged)") + "\n";
+    std::string Text() const override {
+        std::string text = fmt::format("Port {} {}\n", port, memstore::ObjectIdText(object));
+        for (const Change& change : changes)
+            text += fmt::format("  {} {}{}\n", change.property, ValueOrNone(change.before),
+                                change.edited ? " -> " + ValueOrNone(change.after) : " (listed, unchanged)");
+        if (!applied) return text;
+        text += fmt::format("ApplyPortChanges with 1 change record listing {} {}\n", changes.size(),
+                            changes.size() == 1 ? "property" : "properties");
+        return text + RequestsText(requests);
+    }
+};
+
+class ApplyCommand final : public Command {
+public:
+    ApplyCommand()
+        : Command("apply", "change port properties and push them through ApplyPortChanges",
+                  "Edits the port object named PORT (COM3, say) in the store as a user would, then\n"
+                  "hands the expert's ApplyPortChanges one change record listing the edited properties,\n"
+                  "and shows the driver requests that it caused. Each SETTING is NAME=VALUE (set the\n"
+                  "property, then list it as changed) or NAME (list it with the value the object holds).\n"
+                  "Only TransceiverMode, ForceFifoEnable, RxFifo and TxFifo reach the driver; the expert\n"
+                  "passes over the others.\n"
+                  "\n"
+                  "The port object comes from the store file of an earlier detection: run\n"
+                  "'serialkiv-host detect RACK.json --store FILE' first. The edited store is saved back\n"
+                  "when the change went through.\n"
+                  "\n"
+                  "Port properties: " +
+                      PortPropertyNames() + ".\n") {}
+
+    void Declare(CommandLine& line) override {
+        DeclareRack(line, session_);
+        line.Argument("PORT", port_, "the port object's name, COM3 say");
+        line.Arguments("SETTING", settings_, "NAME=VALUE or NAME");
+        DeclareStore(line, session_);
+        DeclareJson(line, output_);
+        DeclareTrace(line, output_);
+        DeclareModule(line, session_.module);
     }
 
-    const ExpertHolder expert(session.Module());
-    if (Failed(expert.created())) Finish(report, session, "cwzCreateResourceExpert", expert.created());
-    const ChangeRecord record{store.Object(*port), static_cast<U32>(listed.size()), listed.data()};
-    const HRESULT status = expert->ApplyPortChanges(0, 0, 0, 0, 1, &record);
+    int Run() override {
+        std::vector<Setting> settings;
+        for (const std::string& word : settings_) settings.push_back(ParseSetting(word));
 
-    report.text += "ApplyPortChanges with 1 change record listing " + std::to_string(listed.size()) +
-                   (listed.size() == 1 ? " property\n" : " properties\n");
-    AddDriverRequests(report);
-    Finish(report, session, "ApplyPortChanges", status);
-    return 0;
-}
+        HostSession session(session_.Files());
+        memstore::MemoryStore& store = session.Store();
+        const std::optional<ObjectId> port = FindPortObject(store, port_);
+        if (!port) {
+            throw UsageError(fmt::format("apply: {} holds no port object named {}; run 'serialkiv-host detect RACK.json "
+                                         "--store FILE' first and pass the same --store",
+                                         session.StorePath() ? *session.StorePath() : std::string("the empty store"), port_));
+        }
+
+        ApplyResult result;
+        result.port = port_;
+        result.object = *port;
+        std::vector<U32> listed;
+        for (const Setting& setting : settings) {
+            const std::optional<PropertyValue> before = store.Value(*port, setting.property);
+            if (setting.value) store.SetValue(*port, setting.property, *setting.value);
+            listed.push_back(setting.property);
+            result.changes.push_back({setting.name, before, store.Value(*port, setting.property), setting.value.has_value()});
+        }
+
+        const Report report(Name(), output_);
+        void* made = nullptr;
+        const HRESULT created = session.Module().createExpert(ExpertClassId, &made);
+        if (Failed(created)) return report.Finish(session, result, "cwzCreateResourceExpert", created);
+        // The expert as the host holds it: the one reference it was made with.
+        InterfaceRef<IcwzResourceExpert4> expert;
+        *expert.OutSlot() = static_cast<IcwzResourceExpert4*>(made);
+
+        const ChangeRecord record{store.Object(*port), static_cast<U32>(listed.size()), listed.data()};
+        const HRESULT status = expert->ApplyPortChanges(0, 0, 0, 0, 1, &record);
+        result.applied = true;
+        result.requests = DriverRequestEntries();
+        return report.Finish(session, result, "ApplyPortChanges", status);
+    }
+
+private:
+    SessionOptions session_;
+    OutputOptions output_;
+    std::string port_;
+    std::vector<std::string> settings_;
+};
 
 }  // namespace
 
-Command ApplyCommand() {
-    return {{"apply", "(RACK.json | --installed-driver) PORT SETTING...", "change port properties and push them through ApplyPortChanges",
-             "Edits the port object named PORT (COM3, say) in the store as a user would, then\n"
-             "hands the expert's ApplyPortChanges one change record listing the edited properties,\n"
-             "and shows the driver requests that it caused. Each SETTING is NAME=VALUE (set the\n"
-             "property, then list it as changed) or NAME (list it with the value the object holds).\n"
-             "Only TransceiverMode, ForceFifoEnable, RxFifo and TxFifo reach the driver; the expert\n"
-             "passes over the others.\n"
-             "\n"
-             "The port object comes from the store file of an earlier detection: run\n"
-             "'serialkiv-host detect RACK.json --store FILE' first. The edited store is saved back\n"
-             "when the change went through.\n"
-             "\n"
-             "Port properties: PortName, Standard, PortNumberText, TransceiverMode, ForceFifoEnable,\n"
-             "RxFifo, FifoRxMin, FifoRxMax, FifoRxDefault, TxFifo, FifoTxMin, FifoTxMax, FifoTxDefault.\n",
-             {kStoreOption, kJsonOption, kTraceOption, kInstalledDriverOption, kModuleOption}, 3, kAnyNumber},
-            RunApply};
-}
+std::unique_ptr<Command> MakeApplyCommand() { return std::make_unique<ApplyCommand>(); }

@@ -2,147 +2,70 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <memory>
+
+#include <fmt/format.h>
 
 #include "host_error.h"
 
 namespace {
 
-constexpr const char* kProgram = "serialkiv-host";
-
-std::string SeeHelp(const CommandSyntax& command) {
-    return " (see " + std::string(kProgram) + " " + command.name + " --help)";
-}
-
-const OptionSyntax* FindLong(const CommandSyntax& command, const std::string& name) {
-    for (const OptionSyntax& option : command.options)
-        if (name == option.name) return &option;
-    return nullptr;
-}
-
-const OptionSyntax* FindShort(const CommandSyntax& command, char name) {
-    for (const OptionSyntax& option : command.options)
-        if (option.shortName != 0 && option.shortName == name) return &option;
-    return nullptr;
-}
-
-class Parser {
-public:
-    Parser(const CommandSyntax& command, const std::vector<std::string>& words) : command_(command), words_(words) {}
-
-    ParsedCommandLine Parse() {
-        for (const std::string& word : words_)
-            if (word == "--help" || word == "-h") {
-                parsed_.helpAsked = true;
-                return parsed_;
-            }
-        bool optionsEnded = false;
-        for (next_ = 0; next_ < words_.size();) {
-            const std::string& word = words_[next_++];
-            if (optionsEnded || word == "-" || word.empty() || word[0] != '-') {
-                parsed_.arguments.push_back(word);
-            } else if (word == "--") {
-                optionsEnded = true;
-            } else if (word.rfind("--", 0) == 0) {
-                LongOption(word.substr(2));
-            } else {
-                ShortOptions(word.substr(1));
-            }
-        }
-        CheckArgumentCount();
-        return parsed_;
-    }
-
-private:
-    void LongOption(const std::string& text) {
-        const std::size_t equals = text.find('=');
-        const std::string name = text.substr(0, equals);
-        const OptionSyntax* option = FindLong(command_, name);
-        if (option == nullptr) throw UsageError(command_.name + std::string(": unknown option '--") + name + "'" + SeeHelp(command_));
-        if (option->valueName == nullptr) {
-            if (equals != std::string::npos)
-                throw UsageError(command_.name + std::string(": --") + name + " takes no value" + SeeHelp(command_));
-            parsed_.SetFlag(name);
-            return;
-        }
-        parsed_.SetValue(name, equals != std::string::npos ? text.substr(equals + 1) : TakeValue("--" + name, *option));
-    }
-
-    void ShortOptions(const std::string& letters) {
-        for (std::size_t i = 0; i < letters.size(); ++i) {
-            const OptionSyntax* option = FindShort(command_, letters[i]);
-            if (option == nullptr)
-                throw UsageError(command_.name + std::string(": unknown option '-") + letters[i] + "'" + SeeHelp(command_));
-            if (option->valueName == nullptr) {
-                parsed_.SetFlag(option->name);
-                continue;
-            }
-            const std::string rest = letters.substr(i + 1);
-            parsed_.SetValue(option->name, !rest.empty() ? rest : TakeValue(std::string("-") + letters[i], *option));
-            return;
-        }
-    }
-
-    std::string TakeValue(const std::string& spelled, const OptionSyntax& option) {
-        if (next_ >= words_.size())
-            throw UsageError(command_.name + std::string(": ") + spelled + " needs " + option.valueName + SeeHelp(command_));
-        return words_[next_++];
-    }
-
-    // Without its rack argument under --installed-driver, the command takes
-    // one argument fewer, and an empty one stands in the rack's place.
-    void CheckArgumentCount() {
-        const std::size_t rackless = parsed_.Flag(kInstalledDriverFlag) ? 1 : 0;
-        const std::size_t count = parsed_.arguments.size() + rackless;
-        if (count < command_.fewestArguments)
-            throw UsageError(command_.name + std::string(": missing arguments; usage: ") + kProgram + " " + command_.name +
-                             " " + command_.arguments + SeeHelp(command_));
-        if (command_.mostArguments != kAnyNumber && count > command_.mostArguments)
-            throw UsageError(command_.name + std::string(": unexpected argument '") +
-                             parsed_.arguments[command_.mostArguments - rackless] + "'" + SeeHelp(command_));
-        if (rackless != 0) parsed_.arguments.insert(parsed_.arguments.begin(), std::string());
-    }
-
-    const CommandSyntax& command_;
-    const std::vector<std::string>& words_;
-    std::size_t next_ = 0;
-    ParsedCommandLine parsed_;
-};
+// An empty word is no file, port or value; refusing it here keeps it from
+// reaching a command as if it were one.
+const CLI::Validator kNotEmpty(
+    [](const std::string& value) { return value.empty() ? std::string("an empty value is not allowed") : std::string(); }, "",
+    "not empty");
 
 }  // namespace
 
-std::optional<std::string> ParsedCommandLine::Value(const std::string& name) const {
-    const auto found = values_.find(name);
-    if (found == values_.end()) return std::nullopt;
-    return found->second;
+void CommandLine::Argument(const std::string& name, std::string& value, const std::string& help) {
+    command_.add_option(name, value, help)->required()->type_name("")->check(kNotEmpty);
 }
 
-ParsedCommandLine ParseCommandLine(const CommandSyntax& command, const std::vector<std::string>& words) {
-    return Parser(command, words).Parse();
+void CommandLine::Arguments(const std::string& name, std::vector<std::string>& values, const std::string& help) {
+    command_.add_option(name, values, help)->required()->type_name("")->check(kNotEmpty);
 }
 
-std::string CommandHelp(const CommandSyntax& command) {
-    std::string text = std::string("Usage: ") + kProgram + " " + command.name;
-    if (*command.arguments != '\0') text += std::string(" ") + command.arguments;
-    text += " [OPTION]...\n\n" + command.description + "\nOptions:\n";
-    std::vector<std::pair<std::string, std::string>> rows;
-    for (const OptionSyntax& option : command.options) {
-        std::string spelled = option.shortName != 0 ? std::string("-") + option.shortName + ", " : "    ";
-        spelled += std::string("--") + option.name;
-        if (option.valueName != nullptr) spelled += std::string(" ") + option.valueName;
-        rows.emplace_back(spelled, option.help);
+void CommandLine::Value(const std::string& names, std::optional<std::string>& value, const std::string& valueName,
+                        const std::string& help) {
+    command_.add_option(names, value, help)
+        ->type_name(valueName)
+        ->multi_option_policy(CLI::MultiOptionPolicy::Throw)
+        ->check(kNotEmpty);
+}
+
+void CommandLine::Number(const std::string& names, std::optional<std::uint32_t>& value, std::uint32_t highest,
+                         const std::string& valueName, const std::string& help) {
+    // The message names the command and the option, known once it is made.
+    auto what = std::make_shared<std::string>();
+    CLI::Option* option = command_.add_option_function<std::string>(
+        names,
+        [&value, what, highest](const std::string& text) {
+            value = static_cast<std::uint32_t>(ParseWholeNumber(text, *what, highest));
+        },
+        help);
+    *what = fmt::format("{}: {}", command_.get_name(), option->get_name());
+    option->type_name(valueName)->multi_option_policy(CLI::MultiOptionPolicy::Throw)->check(kNotEmpty);
+}
+
+void CommandLine::Flag(const std::string& names, bool& value, const std::string& help) {
+    command_.add_flag(names, value, help)->disable_flag_override();
+}
+
+bool NamesInstalledDriver(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (word == "--") return false;
+        if (word == kInstalledDriverFlag) return true;
     }
-    rows.emplace_back("-h, --help", "show this text");
-    std::size_t width = 0;
-    for (const auto& row : rows) width = std::max(width, row.first.size());
-    for (const auto& [spelled, help] : rows) text += "  " + spelled + std::string(width - spelled.size() + 2, ' ') + help + "\n";
-    return text;
+    return false;
 }
 
 unsigned long long ParseWholeNumber(const std::string& text, const std::string& what, unsigned long long highest) {
     const bool hexadecimal = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
     const std::string digits = hexadecimal ? text.substr(2) : text;
     const auto complain = [&] {
-        return UsageError(what + ": expected a whole number from 0 to " + std::to_string(highest) + ", got '" + text + "'");
+        return UsageError(fmt::format("{}: expected a whole number from 0 to {}, got '{}'", what, highest, text));
     };
     if (digits.empty() || digits.find_first_not_of(hexadecimal ? "0123456789abcdefABCDEF" : "0123456789") != std::string::npos)
         throw complain();
@@ -150,4 +73,26 @@ unsigned long long ParseWholeNumber(const std::string& text, const std::string& 
     const unsigned long long value = std::strtoull(digits.c_str(), nullptr, hexadecimal ? 16 : 10);
     if (errno == ERANGE || value > highest) throw complain();
     return value;
+}
+
+HelpFormatter::HelpFormatter() {
+    label("Subcommands", "Commands");
+    label("Positionals", "Arguments");
+    label("REQUIRED", "");
+}
+
+// A command's long description is kept as its footer, since its
+// description is the one line that the overview lists.
+std::string HelpFormatter::make_help(const CLI::App* app, std::string name, CLI::AppFormatMode mode) const {
+    if (app->get_parent() == nullptr)
+        return make_usage(app, name) + "\n" + make_description(app) + make_subcommands(app, mode) + "\n" + make_footer(app);
+    return make_usage(app, name) + "\n" + app->get_footer() + make_positionals(app) + make_groups(app, mode);
+}
+
+std::string HelpFormatter::make_usage(const CLI::App* app, std::string name) const {
+    std::string usage = "Usage: " + name;
+    if (app->get_parent() == nullptr) return usage + " COMMAND [ARGUMENT]... [OPTION]...\n";
+    for (const CLI::Option* positional : app->get_options([](const CLI::Option* option) { return option->get_positional(); }))
+        usage += " " + positional->get_name() + (positional->get_items_expected_max() > 1 ? "..." : "");
+    return usage + " [OPTION]...\n";
 }

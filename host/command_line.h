@@ -1,65 +1,60 @@
-// GNU-style command lines: long options as --name VALUE or --name=VALUE,
-// short ones as -x VALUE or -xVALUE, short flags bundled (-jt), "--" ending
-// the options; options and arguments in any order.
+// The reference host's command line, parsed by CLI11: each command declares
+// its arguments and options on a part of the line of its own, bound to its
+// members. Options and arguments come in any order, long options as
+// --name VALUE or --name=VALUE, short ones as -x VALUE or -xVALUE, short
+// flags bundled (-jt), "--" ending the options. A value option given twice
+// or with an empty value is refused, like an unknown option.
 #pragma once
 
-#include <cstddef>
-#include <map>
+#include <cstdint>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
-struct OptionSyntax {
-    const char* name;       // the long name, without the dashes
-    char shortName;         // 0 when the option has none
-    const char* valueName;  // null for a flag that takes no value
-    const char* help;
-};
+#include <CLI/CLI.hpp>
 
-struct CommandSyntax {
-    const char* name;
-    const char* arguments;    // the positional arguments, as the usage line shows them
-    const char* summary;      // one line for the overview
-    std::string description;  // the body of the command's --help
-    std::vector<OptionSyntax> options;
-    std::size_t fewestArguments;
-    std::size_t mostArguments;  // kAnyNumber for no limit
-};
-
-inline constexpr std::size_t kAnyNumber = static_cast<std::size_t>(-1);
-
-class ParsedCommandLine {
+class CommandLine {
 public:
-    std::vector<std::string> arguments;  // the positional ones, in order
-    bool helpAsked = false;
+    // `installedDriver`: the line names --installed-driver, so the commands
+    // that take a rack leave its argument out.
+    CommandLine(CLI::App& command, bool installedDriver) : command_(command), installedDriver_(installedDriver) {}
 
-    bool Flag(const std::string& name) const { return flags_.count(name) != 0; }
-    // The value given last, or none.
-    std::optional<std::string> Value(const std::string& name) const;
+    bool InstalledDriverNamed() const { return installedDriver_; }
 
-    void SetFlag(const std::string& name) { flags_.insert(name); }
-    void SetValue(const std::string& name, const std::string& value) { values_[name] = value; }
+    // A positional argument that must be given.
+    void Argument(const std::string& name, std::string& value, const std::string& help);
+    // One or more positional arguments, the last ones of the line.
+    void Arguments(const std::string& name, std::vector<std::string>& values, const std::string& help);
+    // An option with one value.
+    void Value(const std::string& names, std::optional<std::string>& value, const std::string& valueName,
+               const std::string& help);
+    // An option with one whole number from 0 to `highest` (see ParseWholeNumber).
+    void Number(const std::string& names, std::optional<std::uint32_t>& value, std::uint32_t highest,
+                const std::string& valueName, const std::string& help);
+    void Flag(const std::string& names, bool& value, const std::string& help);
 
 private:
-    std::set<std::string> flags_;
-    std::map<std::string, std::string> values_;
+    CLI::App& command_;
+    bool installedDriver_;
 };
 
-// The flag that names no rack: the driver installed at the fixed path is
-// used as it is. A command that offers it takes its rack as its first
-// argument otherwise; with the flag that argument is not given, and
-// `arguments` holds an empty text in its place.
-inline constexpr char kInstalledDriverFlag[] = "installed-driver";
+// The flag that stands in place of a rack.
+inline constexpr char kInstalledDriverFlag[] = "--installed-driver";
 
-// Throws a usage HostError naming the command and what is wrong. With
-// --help among the arguments, nothing else is checked.
-ParsedCommandLine ParseCommandLine(const CommandSyntax& command, const std::vector<std::string>& words);
-
-// The command's --help text.
-std::string CommandHelp(const CommandSyntax& command);
+// Whether the words of a command line name kInstalledDriverFlag before any
+// "--" that ends the options.
+bool NamesInstalledDriver(int argc, char** argv);
 
 // A whole number for an option or argument: decimal, or hexadecimal after
 // 0x; throws a usage HostError naming `what` when it is not one or exceeds
 // `highest`.
 unsigned long long ParseWholeNumber(const std::string& text, const std::string& what, unsigned long long highest);
+
+// Help texts in the layout of the tool: the usage line, the description,
+// then the arguments and options.
+class HelpFormatter : public CLI::Formatter {
+public:
+    HelpFormatter();
+    std::string make_help(const CLI::App* app, std::string name, CLI::AppFormatMode mode) const override;
+    std::string make_usage(const CLI::App* app, std::string name) const override;
+};

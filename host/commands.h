@@ -1,22 +1,21 @@
-// The reference host's subcommands.
+// The reference host's subcommands, one file each.
 #pragma once
 
+#include <memory>
 #include <vector>
 
-#include "command_line.h"
+#include "command.h"
 
-struct Command {
-    CommandSyntax syntax;
-    int (*run)(const ParsedCommandLine& line);
-};
+std::unique_ptr<Command> MakeDetectCommand();
+std::unique_ptr<Command> MakeApplyCommand();
+std::unique_ptr<Command> MakeImportCommand();
+std::unique_ptr<Command> MakeFindBoardCommand();
+std::unique_ptr<Command> MakePortInfoCommand();
+std::unique_ptr<Command> MakeComparePortsCommand();
+std::unique_ptr<Command> MakeCompareBoardsCommand();
+std::unique_ptr<Command> MakeDescribeCommand();
+std::unique_ptr<Command> MakeInstallDriverCommand();
+std::unique_ptr<Command> MakeCaptureCommand();
 
-Command DetectCommand();
-Command ApplyCommand();
-Command ImportCommand();
-Command FindBoardCommand();
-Command PortInfoCommand();
-Command ComparePortsCommand();
-Command CompareBoardsCommand();
-Command DescribeCommand();
-Command InstallDriverCommand();
-Command CaptureCommand();
+// Every command, in the order the overview lists them.
+std::vector<std::unique_ptr<Command>> AllCommands();

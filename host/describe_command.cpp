@@ -1,8 +1,11 @@
 // describe: what the module tells a host about itself before any work.
-#include <cstdio>
 #include <string>
+#include <vector>
+
+#include <fmt/format.h>
 
 #include "commands.h"
+#include "common_options.h"
 #include "host_error.h"
 #include "module_loader.h"
 #include "report.h"
@@ -11,80 +14,68 @@
 
 namespace {
 
-std::string HexRows(const unsigned char* bytes, unsigned count) {
-    std::string rows;
-    char cell[16];
-    for (unsigned row = 0; row < count; row += 16) {
-        std::snprintf(cell, sizeof cell, "  %02x:", row);
-        rows += cell;
-        for (unsigned i = row; i < row + 16 && i < count; ++i) {
-            std::snprintf(cell, sizeof cell, " %02x", bytes[i]);
-            rows += cell;
+struct DescribeResult final : CommandResult {
+    std::string module;
+    U32 components = 0;
+    std::vector<unsigned char> descriptor;
+    std::string componentText;
+
+    nlohmann::ordered_json Json() const override {
+        std::string hex;
+        for (unsigned char byte : descriptor) hex += fmt::format("{:02x}", byte);
+        return {{"module", module}, {"components", components}, {"descriptor", hex}, {"componentText", componentText}};
+    }
+
+    std::string Text() const override {
+        std::string text = fmt::format("module: {}\ncomponents: {}\ndescriptor ({} bytes):\n", module, components, descriptor.size());
+        for (std::size_t row = 0; row < descriptor.size(); row += 16) {
+            text += fmt::format("  {:02x}:", row);
+            for (std::size_t i = row; i < row + 16 && i < descriptor.size(); ++i) text += fmt::format(" {:02x}", descriptor[i]);
+            text += "\n";
         }
-        rows += "\n";
+        text += fmt::format("component text ({} bytes):\n", componentText.size());
+        std::size_t start = 0;
+        while (start <= componentText.size()) {
+            const std::size_t end = componentText.find("\r\n", start);
+            text += "  " + componentText.substr(start, end == std::string::npos ? std::string::npos : end - start) + "\n";
+            if (end == std::string::npos) break;
+            start = end + 2;
+        }
+        return text;
     }
-    return rows;
-}
+};
 
-std::string HexText(const unsigned char* bytes, unsigned count) {
-    static const char kDigits[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned i = 0; i < count; ++i) {
-        hex += kDigits[bytes[i] >> 4];
-        hex += kDigits[bytes[i] & 15];
+class DescribeCommand final : public Command {
+public:
+    DescribeCommand()
+        : Command("describe", "the module's component descriptor and component text",
+                  "Loads the module and prints the component descriptor that cwzGetResourceExpertsAsComponents\n"
+                  "hands out and the component text (the COMPONENT_INFO resource BINDING_CLASSES).\n") {}
+
+    void Declare(CommandLine& line) override {
+        DeclareJson(line, output_);
+        DeclareModule(line, module_);
     }
-    return hex;
-}
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        const std::size_t end = text.find("\r\n", start);
-        lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        if (end == std::string::npos) break;
-        start = end + 2;
+    int Run() override {
+        const LoadedModule module(module_.value_or(DefaultModulePath()));
+        DescribeResult result;
+        result.module = module.path();
+        void* descriptor = nullptr;
+        const HRESULT status = module.exports().getComponents(&descriptor, &result.components);
+        if (Failed(status)) throw FailureError("cwzGetResourceExpertsAsComponents failed: " + StatusText(status));
+        const auto* bytes = static_cast<const unsigned char*>(descriptor);
+        result.descriptor.assign(bytes, bytes + kComponentDescriptorSize);
+        cwzFree(descriptor);
+        result.componentText = module.componentText();
+        return Report(Name(), output_).Print(result);
     }
-    return lines;
-}
 
-int RunDescribe(const ParsedCommandLine& line) {
-    const LoadedModule module(line.Value(kModuleOption.name).value_or(DefaultModulePath()));
-    Report report = StartReport(line, "describe");
-    report.data["module"] = module.path();
-    void* descriptor = nullptr;
-    U32 count = 0;
-    const HRESULT hr = module.exports().getComponents(&descriptor, &count);
-    AddStatus(report, hr);
-    if (Failed(hr)) {
-        report.data["failed"] = "cwzGetResourceExpertsAsComponents";
-        report.text = StatusLine(hr);
-        PrintReport(report);
-        throw FailureError("cwzGetResourceExpertsAsComponents failed: " + StatusText(hr));
-    }
-    const auto* bytes = static_cast<const unsigned char*>(descriptor);
-    report.data["components"] = count;
-    report.data["descriptor"] = HexText(bytes, kComponentDescriptorSize);
-    report.text = "module: " + module.path() + "\ncomponents: " + std::to_string(count) + "\ndescriptor (" +
-                  std::to_string(kComponentDescriptorSize) + " bytes):\n" + HexRows(bytes, kComponentDescriptorSize);
-    cwzFree(descriptor);
-
-    const std::string text = module.componentText();
-    report.data["componentText"] = Lines(text);
-    report.text += "component text (" + std::to_string(text.size()) + " bytes):\n";
-    for (const std::string& row : Lines(text)) report.text += "  " + row + "\n";
-    PrintReport(report);
-    return 0;
-}
+private:
+    OutputOptions output_;
+    std::optional<std::string> module_;
+};
 
 }  // namespace
 
-Command DescribeCommand() {
-    return {{"describe", "", "the module's component descriptor and component text",
-             "Loads the module and prints the component descriptor that cwzGetResourceExpertsAsComponents\n"
-             "hands out and the component text (the COMPONENT_INFO resource BINDING_CLASSES), a line\n"
-             "each. With --json: \"components\", \"descriptor\" (its bytes in hexadecimal) and\n"
-             "\"componentText\" (its lines), with the status.\n",
-             {kJsonOption, kModuleOption}, 0, 0},
-            RunDescribe};
-}
+std::unique_ptr<Command> MakeDescribeCommand() { return std::make_unique<DescribeCommand>(); }

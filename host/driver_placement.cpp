@@ -5,14 +5,13 @@
 #include <optional>
 #include <sstream>
 
+#include "atomic_file.h"
 #include "host_error.h"
 #include "module_loader.h"
 #include "serialkiv/serial_driver.h"
 #include "simserial.h"
 
 #if !defined(_WIN32)
-#include <unistd.h>
-
 #include "dos_paths.h"
 #endif
 
@@ -41,36 +40,18 @@ std::optional<std::string> FileBytes(const fs::path& path) {
     return bytes.str();
 }
 
-unsigned long ProcessNumber() {
-#if defined(_WIN32)
-    return GetCurrentProcessId();
-#else
-    return static_cast<unsigned long>(getpid());
-#endif
-}
-
 }  // namespace
 
 void ReplaceFile(const fs::path& target, const std::string& bytes, const std::string& what) {
     std::error_code error;
     fs::create_directories(target.parent_path(), error);
     if (error) throw FailureError(target.parent_path().string() + ": cannot make the folder: " + error.message());
-    fs::path temporary = target;
-    temporary += ".tmp" + std::to_string(ProcessNumber());
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            fs::remove(temporary, error);
-            throw FailureError(target.string() + ": cannot write " + what + " there");
-        }
-    }
-    fs::rename(temporary, target, error);
-    if (error) {
-        const std::string reason = error.message();
-        fs::remove(temporary, error);
-        throw FailureError(target.string() + ": cannot put " + what + " there: " + reason);
+    // A program that reads the file meanwhile sees the old file or the new
+    // one, never half.
+    try {
+        fileio::ReplaceContents(target.string(), bytes);
+    } catch (const fileio::FileWriteError& failed) {
+        throw FailureError(std::string(failed.what()) + " (writing " + what + ")");
     }
 }
 

@@ -17,9 +17,10 @@ HostSession::HostSession(const SessionFiles& files) : files_(files), trace_(stor
             throw FileError(refused.what());
         }
     }
-    if (files_.store && std::filesystem::exists(*files_.store)) {
+    if (files_.store) {
         try {
-            memstore::LoadStoreFile(store_, *files_.store);
+            storeLock_.emplace(*files_.store);
+            if (std::filesystem::exists(*files_.store)) memstore::LoadStoreFile(store_, *files_.store);
         } catch (const memstore::StoreFileError& bad) {
             throw FileError(bad.what());
         }

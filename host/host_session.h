@@ -9,6 +9,7 @@
 
 #include "memory_store.h"
 #include "module_loader.h"
+#include "store_file.h"
 #include "trace_recorder.h"
 
 struct SessionFiles {
@@ -20,8 +21,9 @@ struct SessionFiles {
 class HostSession {
 public:
     // In this order, so that a bad file stops the run before anything is
-    // changed: the rack, the store file when it exists, the driver (put in
-    // place for a rack; left as it is without one), the module. Throws
+    // changed: the rack, the store's lock (held until the session ends),
+    // the store file when it exists, the driver (put in place for a rack;
+    // left as it is without one), the module. Throws
     // HostError (and the loaders' own errors) naming the file.
     explicit HostSession(const SessionFiles& files);
     ~HostSession();
@@ -49,6 +51,7 @@ public:
 
 private:
     SessionFiles files_;
+    std::optional<memstore::StoreFileLock> storeLock_;
     memstore::MemoryStore store_;
     TraceRecorder trace_;
     std::unique_ptr<LoadedModule> module_;

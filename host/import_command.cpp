@@ -1,56 +1,79 @@
 // import: a port's advanced settings, chosen as small indexes, translated
 // by the module and written into the driver.
+#include <fmt/format.h>
+
 #include "commands.h"
-#include "host_session.h"
+#include "common_options.h"
+#include "driver_requests.h"
 #include "report.h"
 
 namespace {
 
-const OptionSyntax kForceFifoOption = {"force-fifo", 0, "N", "the ForceFifoEnable value, 0 to 255 (default 0)"};
-const OptionSyntax kTxFifoOption = {"tx-fifo", 0, "INDEX", "the transmit FIFO level index, 0 to 3 (default 4: none)"};
-const OptionSyntax kRxFifoOption = {"rx-fifo", 0, "INDEX", "the receive FIFO level index, 0 to 3 (default 4: none)"};
-const OptionSyntax kModeOption = {"mode", 0, "INDEX", "the transceiver mode index, 0 to 3 (default 4: none)"};
+constexpr std::uint32_t kNoIndex = 4;
 
-constexpr U32 kNoIndex = 4;
+struct ImportResult final : CommandResult {
+    std::string port;
+    std::uint8_t forceFifo = 0;
+    U32 txIndex = kNoIndex;
+    U32 rxIndex = kNoIndex;
+    U32 modeIndex = kNoIndex;
+    std::vector<TraceEntry> requests;
 
-U32 IndexOption(const ParsedCommandLine& line, const OptionSyntax& option) {
-    const std::optional<std::string> text = line.Value(option.name);
-    if (!text) return kNoIndex;
-    return static_cast<U32>(ParseWholeNumber(*text, std::string("import: --") + option.name, 0xFFFFFFFFu));
-}
+    nlohmann::ordered_json Json() const override {
+        return {{"port", port},
+                {"arguments", {{"forceFifo", forceFifo}, {"txIndex", txIndex}, {"rxIndex", rxIndex}, {"modeIndex", modeIndex}}},
+                {"driverRequests", EntryJson(requests)}};
+    }
 
-int RunImport(const ParsedCommandLine& line) {
-    const std::string& port = line.arguments[1];
-    const std::optional<std::string> forceText = line.Value(kForceFifoOption.name);
-    const auto forceFifo = static_cast<std::uint8_t>(forceText ? ParseWholeNumber(*forceText, "import: --force-fifo", 255) : 0);
-    const U32 txIndex = IndexOption(line, kTxFifoOption);
-    const U32 rxIndex = IndexOption(line, kRxFifoOption);
-    const U32 modeIndex = IndexOption(line, kModeOption);
+    std::string Text() const override {
+        return fmt::format("SerialKiv_ImportAdvancedSettings({}, forceFifo {}, tx {}, rx {}, mode {})\n", port, forceFifo,
+                           txIndex, rxIndex, modeIndex) +
+               RequestsText(requests);
+    }
+};
 
-    HostSession session(FilesOf(line));
-    Report report = StartReport(line, "import");
-    report.data["port"] = port;
-    report.data["arguments"] = {{"forceFifo", forceFifo}, {"txIndex", txIndex}, {"rxIndex", rxIndex}, {"modeIndex", modeIndex}};
-    const HRESULT status = session.Module().importAdvancedSettings(0, port.c_str(), forceFifo, txIndex, rxIndex, modeIndex);
+class ImportCommand final : public Command {
+public:
+    ImportCommand()
+        : Command("import", "import a port's advanced settings (SerialKiv_ImportAdvancedSettings)",
+                  "Loads RACK.json into the simulated serial driver and calls SerialKiv_ImportAdvancedSettings\n"
+                  "for PORT (COM3, say) with the chosen indexes, then shows the driver requests it sent.\n"
+                  "The module reads the port's UART type and standard from the driver and writes the FIFO\n"
+                  "levels and the transceiver mode they call for; an index above 3 leaves that setting\n"
+                  "alone. No store is involved.\n") {}
 
-    report.text = "SerialKiv_ImportAdvancedSettings(" + port + ", forceFifo " + std::to_string(forceFifo) + ", tx " +
-                  std::to_string(txIndex) + ", rx " + std::to_string(rxIndex) + ", mode " + std::to_string(modeIndex) + ")\n";
-    AddDriverRequests(report);
-    Finish(report, session, "SerialKiv_ImportAdvancedSettings", status);
-    return 0;
-}
+    void Declare(CommandLine& line) override {
+        DeclareRack(line, session_);
+        line.Argument("PORT", port_, "the port, COM3 say");
+        line.Number("--force-fifo", forceFifo_, 255, "N", "the ForceFifoEnable value, 0 to 255 (default 0)");
+        line.Number("--tx-fifo", txIndex_, 0xFFFFFFFFu, "INDEX", "the transmit FIFO level index, 0 to 3 (default 4: none)");
+        line.Number("--rx-fifo", rxIndex_, 0xFFFFFFFFu, "INDEX", "the receive FIFO level index, 0 to 3 (default 4: none)");
+        line.Number("--mode", modeIndex_, 0xFFFFFFFFu, "INDEX", "the transceiver mode index, 0 to 3 (default 4: none)");
+        DeclareJson(line, output_);
+        DeclareModule(line, session_.module);
+    }
+
+    int Run() override {
+        HostSession session(session_.Files());
+        ImportResult result;
+        result.port = port_;
+        result.forceFifo = static_cast<std::uint8_t>(forceFifo_.value_or(0));
+        result.txIndex = txIndex_.value_or(kNoIndex);
+        result.rxIndex = rxIndex_.value_or(kNoIndex);
+        result.modeIndex = modeIndex_.value_or(kNoIndex);
+        const HRESULT status = session.Module().importAdvancedSettings(0, port_.c_str(), result.forceFifo, result.txIndex,
+                                                                       result.rxIndex, result.modeIndex);
+        result.requests = DriverRequestEntries();
+        return Report(Name(), output_).Finish(session, result, "SerialKiv_ImportAdvancedSettings", status);
+    }
+
+private:
+    SessionOptions session_;
+    OutputOptions output_;
+    std::string port_;
+    std::optional<std::uint32_t> forceFifo_, txIndex_, rxIndex_, modeIndex_;
+};
 
 }  // namespace
 
-Command ImportCommand() {
-    return {{"import", "(RACK.json | --installed-driver) PORT", "import a port's advanced settings (SerialKiv_ImportAdvancedSettings)",
-             "Loads RACK.json into the simulated serial driver and calls SerialKiv_ImportAdvancedSettings\n"
-             "for PORT (COM3, say) with the chosen indexes, then shows the driver requests it sent.\n"
-             "The module reads the port's UART type and standard from the driver and writes the FIFO\n"
-             "levels and the transceiver mode they call for; an index above 3 leaves that setting\n"
-             "alone. No store is involved.\n",
-             {kForceFifoOption, kTxFifoOption, kRxFifoOption, kModeOption, kJsonOption, kInstalledDriverOption,
-              kModuleOption},
-             2, 2},
-            RunImport};
-}
+std::unique_ptr<Command> MakeImportCommand() { return std::make_unique<ImportCommand>(); }

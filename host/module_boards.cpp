@@ -1,5 +1,7 @@
 #include "module_boards.h"
 
+#include <fmt/format.h>
+
 #include "status_text.h"
 
 PortBoardLookup ModuleBoardLookup(const ModuleExports& module) {
@@ -10,12 +12,13 @@ PortBoardLookup ModuleBoardLookup(const ModuleExports& module) {
     };
 }
 
-void DetectFirst(HostSession& session, Report& report) {
-    const HostSession::Detection detection = session.Detect();
-    report.data["detection"] = {{"status", detection.status},
-                                {"statusName", StatusName(detection.status)},
-                                {"boardsChanged", detection.boardsChanged}};
-    report.text += "Detection: " + StatusText(detection.status) + ", boards changed: " +
-                   (detection.boardsChanged ? "yes" : "no") + "\n";
-    if (Failed(detection.status)) Finish(report, session, "SerialKiv_DetectBoards", detection.status);
+nlohmann::ordered_json DetectionJson(const HostSession::Detection& detection) {
+    return {{"status", detection.status},
+            {"statusName", StatusName(detection.status)},
+            {"boardsChanged", detection.boardsChanged}};
+}
+
+std::string DetectionText(const HostSession::Detection& detection) {
+    return fmt::format("Detection: {}, boards changed: {}\n", StatusText(detection.status),
+                       detection.boardsChanged ? "yes" : "no");
 }

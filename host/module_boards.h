@@ -1,9 +1,12 @@
-// Runs a detection where a command needs the module's inventory, and asks
-// the module which board carries a port.
+// The detection that the queries run first, and the module's answer to
+// which board carries a port.
 #pragma once
 
+#include <string>
+
+#include <nlohmann/json.hpp>
+
 #include "host_session.h"
-#include "report.h"
 #include "store_tree.h"
 
 // SerialKiv_PortFindBoard as a lookup: none when the module answers a
@@ -11,5 +14,7 @@
 PortBoardLookup ModuleBoardLookup(const ModuleExports& module);
 
 // The module keeps its inventory in process memory only: the queries run a
-// detection in the same process first. A failing detection ends the run.
-void DetectFirst(HostSession& session, Report& report);
+// detection in the same process first, and show how it went as "detection"
+// and as the line "Detection: 0x00000000 S_OK, boards changed: yes".
+nlohmann::ordered_json DetectionJson(const HostSession::Detection& detection);
+std::string DetectionText(const HostSession::Detection& detection);

@@ -1,6 +1,8 @@
 #include "module_loader.h"
 
 #include <array>
+#include <string>
+#include <vector>
 
 #if !defined(_WIN32)
 #include <unistd.h>
@@ -75,5 +77,24 @@ std::string DefaultModulePath() {
     return ProgramDirectory() + "\\serialkiv.dll";
 #else
     return ProgramDirectory() + "/libserialkiv.so";
+#endif
+}
+
+std::string ModuleVersion(const std::string& path) {
+#if defined(_WIN32)
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &ignored);
+    if (size == 0) return "no version resource (error " + std::to_string(GetLastError()) + ")";
+    std::vector<char> block(size);
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    if (!GetFileVersionInfoA(path.c_str(), 0, size, block.data()) ||
+        !VerQueryValueA(block.data(), "\\", reinterpret_cast<void**>(&fixed), &length) || length < sizeof *fixed)
+        return "the version resource cannot be read";
+    return std::to_string(HIWORD(fixed->dwFileVersionMS)) + "." + std::to_string(LOWORD(fixed->dwFileVersionMS)) + "." +
+           std::to_string(HIWORD(fixed->dwFileVersionLS)) + "." + std::to_string(LOWORD(fixed->dwFileVersionLS));
+#else
+    return std::string(access(path.c_str(), R_OK) == 0 ? "no version resource (a native build carries none)"
+                                                        : "the module file cannot be read");
 #endif
 }

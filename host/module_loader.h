@@ -51,3 +51,7 @@ std::string ProgramDirectory();
 
 // The module file that sits beside the running program.
 std::string DefaultModulePath();
+
+// The file version of the module file, "1.0.0.0", from its version
+// resource; or why there is none to tell.
+std::string ModuleVersion(const std::string& path);

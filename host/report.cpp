@@ -1,96 +1,89 @@
 #include "report.h"
 
 #include <cstdio>
+#include <optional>
 
-#include "driver_requests.h"
-#include "host_error.h"
+#include <fmt/format.h>
+
 #include "status_text.h"
 
-const OptionSyntax kModuleOption = {"module", 0, "PATH", "the module file (default: the one beside this program)"};
-const OptionSyntax kStoreOption = {"store", 's', "FILE",
-                                 "load the store from FILE when it exists and save it back after a successful run"};
-const OptionSyntax kJsonOption = {"json", 'j', nullptr, "print the result as one JSON object"};
-const OptionSyntax kTraceOption = {"trace", 't', nullptr,
-                                   "list every driver request with its answer and every store call of the module, in order"};
-const OptionSyntax kInstalledDriverOption = {
-    kInstalledDriverFlag, 0, nullptr,
-    "use the driver installed at the fixed path as it is, instead of a rack (no RACK.json then)"};
+// What a run adds to the command's result.
+struct Report::Ending {
+    std::optional<HRESULT> status;
+    std::string failedCall;  // empty on success
+    std::optional<std::vector<TraceEntry>> trace;
+    // A module that keeps a reference to the store after its call returns
+    // would leak it in a real host.
+    std::vector<std::string> unbalanced;
+};
 
 namespace {
 
-void Print(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
-
-void AddTrace(Report& report, const HostSession& session) {
-    if (!report.trace) return;
-    const std::vector<TraceEntry> entries = session.Trace().Entries();
-    report.data["trace"] = EntryJson(entries);
-    report.text = "Trace:\n" + EntryLines(entries) + report.text;
-}
-
-// A module that keeps a reference to the store after its call returns
-// would leak it in a real host.
-void AddReferenceBalance(Report& report, HostSession& session) {
-    const std::vector<std::string> unbalanced = session.Store().UnbalancedReferences();
-    if (unbalanced.empty()) return;
-    report.data["unbalancedReferences"] = unbalanced;
-    report.text += "Warning: store references left unbalanced after the module's calls:\n";
-    for (const std::string& line : unbalanced) report.text += "  " + line + "\n";
+void Print(const std::string& text) {
+    fmt::print(stdout, "{}", text);
+    std::fflush(stdout);
 }
 
 }  // namespace
 
-void PrintReport(const Report& report) {
-    if (report.json) {
-        Print(report.data.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n");
-    } else {
-        Print(report.text);
-    }
-    std::fflush(stdout);
+int Report::Finish(HostSession& session, const CommandResult& result, const std::string& call, HRESULT status) const {
+    Ending ending{status, Failed(status) ? call : std::string(), std::nullopt, {}};
+    if (!Failed(status)) session.SaveStore();
+    if (output_.trace) ending.trace = session.Trace().Entries();
+    ending.unbalanced = session.Store().UnbalancedReferences();
+    const int exitStatus = Render(result, ending);
+    if (Failed(status)) fmt::print(stderr, "serialkiv-host: {} failed: {}\n", call, StatusText(status));
+    return exitStatus;
 }
 
-bool InstalledDriverChosen(const ParsedCommandLine& line) { return line.Flag(kInstalledDriverFlag); }
+int Report::FinishAnswered(HostSession& session, const CommandResult& result) const {
+    session.SaveStore();
+    Ending ending;
+    if (output_.trace) ending.trace = session.Trace().Entries();
+    ending.unbalanced = session.Store().UnbalancedReferences();
+    return Render(result, ending);
+}
 
-Report StartReport(const ParsedCommandLine& line, const std::string& command) {
-    Report report;
-    report.json = line.Flag(kJsonOption.name);
-    report.trace = line.Flag(kTraceOption.name);
-    report.data["command"] = command;
-    return report;
+int Report::Print(const CommandResult& result, std::optional<HRESULT> status) const {
+    Ending ending;
+    ending.status = status;
+    return Render(result, ending);
+}
+
+int Report::Render(const CommandResult& result, const Ending& ending) const {
+    if (output_.json) {
+        nlohmann::ordered_json fields = {{"command", command_}};
+        fields.update(result.Json());
+        // A result without a status of its own was had without a failure.
+        AddStatus(fields, ending.status.value_or(0));
+        if (!ending.failedCall.empty()) fields["failed"] = ending.failedCall;
+        if (!ending.unbalanced.empty()) fields["unbalancedReferences"] = ending.unbalanced;
+        if (ending.trace) fields["trace"] = EntryJson(*ending.trace);
+        ::Print(fields.dump(2) + "\n");
+    } else {
+        std::string text;
+        if (ending.trace) text += "Trace:\n" + EntryLines(*ending.trace);
+        text += result.Text();
+        if (ending.status) text += StatusLine(*ending.status);
+        if (!ending.unbalanced.empty()) {
+            text += "Warning: store references left unbalanced after the module's calls:\n";
+            for (const std::string& line : ending.unbalanced) text += "  " + line + "\n";
+        }
+        ::Print(text);
+    }
+    return ending.failedCall.empty() ? 0 : 1;
 }
 
 std::string StatusLine(HRESULT status) { return "Status: " + StatusText(status) + "\n"; }
 
-void AddStatus(Report& report, HRESULT status) {
-    report.data["status"] = status;
-    report.data["statusHex"] = StatusHex(status);
-    report.data["statusName"] = StatusName(status);
+void AddStatus(nlohmann::ordered_json& fields, HRESULT status) {
+    fields["status"] = status;
+    fields["statusHex"] = StatusHex(status);
+    fields["statusName"] = StatusName(status);
 }
 
-void Finish(Report& report, HostSession& session, const std::string& call, HRESULT status) {
-    AddStatus(report, status);
-    report.text += StatusLine(status);
-    if (!Failed(status)) {
-        FinishAnswered(report, session);
-        return;
-    }
-    report.data["failed"] = call;
-    AddReferenceBalance(report, session);
-    AddTrace(report, session);
-    PrintReport(report);
-    throw FailureError(call + " failed: " + StatusText(status));
-}
-
-void FinishAnswered(Report& report, HostSession& session) {
-    session.SaveStore();
-    AddReferenceBalance(report, session);
-    AddTrace(report, session);
-    PrintReport(report);
-}
-
-void AddDriverRequests(Report& report) {
-    const std::vector<TraceEntry> requests = DriverRequestEntries();
-    report.data["driverRequests"] = EntryJson(requests);
-    report.text += "Driver requests:\n" + (requests.empty() ? std::string("  (none)\n") : EntryLines(requests));
+std::string RequestsText(const std::vector<TraceEntry>& requests) {
+    return "Driver requests:\n" + (requests.empty() ? std::string("  (none)\n") : EntryLines(requests));
 }
 
 std::string EntryLines(const std::vector<TraceEntry>& entries) {
@@ -103,9 +96,4 @@ nlohmann::ordered_json EntryJson(const std::vector<TraceEntry>& entries) {
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     for (const TraceEntry& entry : entries) list.push_back(entry.json);
     return list;
-}
-
-SessionFiles FilesOf(const ParsedCommandLine& line) {
-    return {InstalledDriverChosen(line) ? std::nullopt : std::optional<std::string>(line.arguments.at(0)),
-            line.Value(kStoreOption.name), line.Value(kModuleOption.name).value_or(DefaultModulePath())};
 }

@@ -1,58 +1,60 @@
-// How a command hands its result to the person or script that ran it: as
-// text or as one JSON object on standard output, with the trace when asked,
-// and a failing status as a one-line message on standard error.
+// How a command hands its one result to the person or script that ran it:
+// as text or as one JSON object on standard output, both rendered from the
+// same result, with what every run adds (the status, the trace when asked,
+// references the module left unbalanced), and a failing status as a
+// one-line message on standard error.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "command_line.h"
+#include "common_options.h"
 #include "host_session.h"
 
-struct Report {
-    bool json = false;
-    bool trace = false;
-    nlohmann::ordered_json data = nlohmann::ordered_json::object();  // the result's fields
-    std::string text;                                                // the result as people read it
+// What a command found out.
+class CommandResult {
+public:
+    virtual ~CommandResult() = default;
+    // The result's own fields, as one JSON object.
+    virtual nlohmann::ordered_json Json() const = 0;
+    // The same as people read it: lines ending in "\n".
+    virtual std::string Text() const = 0;
 };
 
-// A report with the --json and --trace choices of the command line.
-Report StartReport(const ParsedCommandLine& line, const std::string& command);
+class Report {
+public:
+    Report(std::string command, const OutputOptions& output) : command_(std::move(command)), output_(output) {}
+
+    // The result with its status. On success the session's store is saved
+    // first, then the result printed: 0. On a failing status the result is
+    // printed, the store file left alone and `call` named on standard
+    // error: 1.
+    int Finish(HostSession& session, const CommandResult& result, const std::string& call, HRESULT status) const;
+    // The same for a result that has no status of its own.
+    int FinishAnswered(HostSession& session, const CommandResult& result) const;
+    // A result without a session, with its status when it has one of its
+    // own (then shown in text too).
+    int Print(const CommandResult& result, std::optional<HRESULT> status = std::nullopt) const;
+
+private:
+    struct Ending;
+    int Render(const CommandResult& result, const Ending& ending) const;
+
+    std::string command_;
+    OutputOptions output_;
+};
 
 // "Status: 0x00000000 S_OK".
 std::string StatusLine(HRESULT status);
-void AddStatus(Report& report, HRESULT status);
+// "status", "statusHex" and "statusName".
+void AddStatus(nlohmann::ordered_json& fields, HRESULT status);
 
-// Adds the status to the report. On success: saves the session's store,
-// then prints the report. On a failing status: prints the report, leaves
-// the store file alone and throws a HostError naming `call`.
-void Finish(Report& report, HostSession& session, const std::string& call, HRESULT status);
-
-// The same for a result that has no status of its own.
-void FinishAnswered(Report& report, HostSession& session);
-
-// The requests that the simulated driver logged in this run, as
-// "driverRequests" and as lines under "Driver requests:".
-void AddDriverRequests(Report& report);
+// Driver requests as lines under "Driver requests:".
+std::string RequestsText(const std::vector<TraceEntry>& requests);
 
 // Indented lines of `entries`, "  " before each.
 std::string EntryLines(const std::vector<TraceEntry>& entries);
 nlohmann::ordered_json EntryJson(const std::vector<TraceEntry>& entries);
-
-// Prints the report on standard output, as text or JSON.
-void PrintReport(const Report& report);
-
-// Whether the command line asks for the installed driver instead of a rack.
-bool InstalledDriverChosen(const ParsedCommandLine& line);
-
-// The common options.
-extern const OptionSyntax kModuleOption;
-extern const OptionSyntax kStoreOption;
-extern const OptionSyntax kJsonOption;
-extern const OptionSyntax kTraceOption;
-extern const OptionSyntax kInstalledDriverOption;
-
-// The session that the command line names: the rack (none with
-// --installed-driver), --store, --module.
-SessionFiles FilesOf(const ParsedCommandLine& line);

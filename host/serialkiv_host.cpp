@@ -2,81 +2,101 @@
 // its file, the way a hardware-configuration host does, and drives it
 // against a rack of serial boards described for the simulated driver.
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "commands.h"
 #include "host_error.h"
+#include "module_loader.h"
 
 namespace {
 
-std::vector<Command> AllCommands() {
-    return {DetectCommand(),      ApplyCommand(),         ImportCommand(),        FindBoardCommand(),
-            PortInfoCommand(),    ComparePortsCommand(),  CompareBoardsCommand(), DescribeCommand(),
-            InstallDriverCommand(), CaptureCommand()};
+constexpr const char* kProgram = "serialkiv-host";
+
+constexpr const char* kOverview =
+    "Loads the serial plug-in module from its file (serialkiv.dll under Windows,\n"
+    "libserialkiv.so natively) and drives it against a rack of serial boards described in a\n"
+    "JSON file for the simulated serial driver, with an in-memory store that --store keeps\n"
+    "in a file between runs. The simulated driver is put at the module's fixed driver path\n"
+    "(C:\\vy-rt\\system\\serial.dll in the prefix in use) when it is not there.\n"
+    "\n"
+    "'serialkiv-host COMMAND --help' describes a command and its options.";
+
+constexpr const char* kExitStatuses =
+    "Exit status: 0 success; 1 the module answered a failing status, or the module or the\n"
+    "driver cannot be used; 2 a bad command line; 3 a rack or store file that cannot be read,\n"
+    "is not valid or cannot be saved. Every failure is one line on standard error.";
+
+std::string VersionText() {
+    const std::string module = DefaultModulePath();
+    return fmt::format("{} {}\nmodule {}: {}", kProgram, SK_TOOL_VERSION, module, ModuleVersion(module));
 }
 
-std::string Overview(const std::vector<Command>& commands) {
-    std::string text =
-        "Usage: serialkiv-host COMMAND [ARGUMENT]... [OPTION]...\n"
-        "\n"
-        "Loads the serial plug-in module from its file (serialkiv.dll under Windows,\n"
-        "libserialkiv.so natively) and drives it against a rack of serial boards described in a\n"
-        "JSON file for the simulated serial driver, with an in-memory store that --store keeps\n"
-        "in a file between runs. The simulated driver is put at the module's fixed driver path\n"
-        "(C:\\vy-rt\\system\\serial.dll in the prefix in use) when it is not there; with\n"
-        "--installed-driver, whatever driver is there is used as it is, without a rack.\n"
-        "\n"
-        "Commands:\n";
-    std::size_t width = 0;
-    for (const Command& command : commands)
-        width = std::max(width, std::string(command.syntax.name).size() + 1 + std::string(command.syntax.arguments).size());
-    for (const Command& command : commands) {
-        const std::string usage = std::string(command.syntax.name) + " " + command.syntax.arguments;
-        text += "  " + usage + std::string(width - usage.size() + 2, ' ') + command.syntax.summary + "\n";
+bool IsCommand(const std::vector<std::unique_ptr<Command>>& commands, const std::string& word) {
+    for (const auto& command : commands)
+        if (command->Name() == word) return true;
+    return false;
+}
+
+// The command that a failed line was meant for: the first word naming one.
+std::string CommandOf(const std::vector<std::unique_ptr<Command>>& commands, int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (IsCommand(commands, argv[i])) return argv[i];
+    return {};
+}
+
+int Run(int argc, char** argv) {
+    CLI::App app(kOverview, kProgram);
+    app.formatter(std::make_shared<HelpFormatter>());
+    app.footer(kExitStatuses);
+    app.require_subcommand(1);
+    app.set_version_flag("--version", VersionText, "print the tool's version and the module's");
+    const std::vector<std::unique_ptr<Command>> commands = AllCommands();
+    for (const auto& command : commands) {
+        CLI::App* part = app.add_subcommand(command->Name(), command->Summary());
+        part->footer(command->Description());
+        CommandLine line(*part, NamesInstalledDriver(argc, argv));
+        command->Declare(line);
     }
-    text +=
-        "\n"
-        "'serialkiv-host COMMAND --help' describes a command and its options.\n"
-        "\n"
-        "Exit status: 0 success; 1 the module answered a failing status, or the module or the\n"
-        "driver cannot be used; 2 a bad command line; 3 a rack or store file that cannot be read,\n"
-        "is not valid or cannot be saved. Every failure is one line on standard error.\n";
-    return text;
+
+    if (argc < 2) {
+        fmt::print(stderr, "{}", app.help());
+        return static_cast<int>(ExitStatus::Usage);
+    }
+    const std::string first = argv[1];
+    if (first[0] != '-' && !IsCommand(commands, first))
+        throw UsageError(fmt::format("unknown command '{}' (see {} --help)", first, kProgram));
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        fmt::print(stdout, "{}", app.help());
+        return 0;
+    } catch (const CLI::CallForVersion& version) {
+        fmt::print(stdout, "{}\n", version.what());
+        return 0;
+    } catch (const CLI::ParseError& error) {
+        const std::string command = CommandOf(commands, argc, argv);
+        if (command.empty()) throw UsageError(fmt::format("{} (see {} --help)", error.what(), kProgram));
+        throw UsageError(fmt::format("{}: {} (see {} {} --help)", command, error.what(), kProgram, command));
+    }
+    for (const auto& command : commands)
+        if (app.got_subcommand(command->Name())) return command->Run();
+    throw UsageError(fmt::format("a command is needed (see {} --help)", kProgram));
 }
 
 int Fail(ExitStatus status, const std::string& message) {
-    std::fprintf(stderr, "serialkiv-host: %s\n", message.c_str());
+    fmt::print(stderr, "{}: {}\n", kProgram, message);
     return static_cast<int>(status);
-}
-
-int Run(const std::vector<std::string>& words) {
-    const std::vector<Command> commands = AllCommands();
-    if (words.empty()) {
-        std::fputs(Overview(commands).c_str(), stderr);
-        return static_cast<int>(ExitStatus::Usage);
-    }
-    if (words[0] == "--help" || words[0] == "-h") {
-        std::fputs(Overview(commands).c_str(), stdout);
-        return 0;
-    }
-    for (const Command& command : commands) {
-        if (words[0] != command.syntax.name) continue;
-        const ParsedCommandLine line = ParseCommandLine(command.syntax, {words.begin() + 1, words.end()});
-        if (line.helpAsked) {
-            std::fputs(CommandHelp(command.syntax).c_str(), stdout);
-            return 0;
-        }
-        return command.run(line);
-    }
-    throw UsageError("unknown command '" + words[0] + "' (see serialkiv-host --help)");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     try {
-        return Run(std::vector<std::string>(argv + 1, argv + argc));
+        return Run(argc, argv);
     } catch (const HostError& error) {
         return Fail(error.status(), error.what());
     } catch (const std::exception& error) {

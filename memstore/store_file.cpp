@@ -1,15 +1,14 @@
 #include "store_file.h"
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <limits>
-#include <sstream>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
-#include "json_parse_error.h"
-
+#include "atomic_file.h"
+#include "json_input.h"
+#include "serialkiv/identifiers.h"
 #include "text_encoding.h"
 
 namespace memstore {
@@ -126,7 +125,7 @@ public:
     }
 
     [[noreturn]] void Fail(const std::string& place, const std::string& what) const {
-        throw StoreFileError(path_ + ": " + (place.empty() ? "top level" : "at " + place) + ": " + what);
+        jsontext::FailAt(path_, place.empty() ? "top level" : place, what);
     }
 
 private:
@@ -143,13 +142,13 @@ private:
         for (const auto& [key, value] : object.items()) {
             bool known = false;
             for (const char* name : names) known = known || key == name;
-            Expect(known, place, "unknown member \"" + key + "\"");
+            Expect(known, place, "unknown member \"" + jsontext::Shortened(key) + "\"");
         }
     }
 
     U32 ReadU32(const Json& value, const std::string& place) const {
         Expect(value.is_number_unsigned() && value.get<std::uint64_t>() <= std::numeric_limits<U32>::max(), place,
-               "must be a whole number from 0 to 4294967295, not " + value.dump());
+               "must be a whole number from 0 to 4294967295, not " + jsontext::ShortJson(value));
         return static_cast<U32>(value.get<std::uint64_t>());
     }
 
@@ -160,14 +159,14 @@ private:
         } else if (value.is_number_integer()) {
             fits = value.get<std::int64_t>() >= std::numeric_limits<I32>::min();
         }
-        Expect(fits, place, "must be a whole number from -2147483648 to 2147483647, not " + value.dump());
+        Expect(fits, place, "must be a whole number from -2147483648 to 2147483647, not " + jsontext::ShortJson(value));
         return static_cast<I32>(value.get<std::int64_t>());
     }
 
     ObjectId ReadId(const Json& value, const std::string& place) const {
         std::optional<ObjectId> id;
         if (value.is_string()) id = ParseObjectIdText(value.get<std::string>());
-        Expect(id.has_value(), place, "must be an identifier {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}, not " + value.dump());
+        Expect(id.has_value(), place, "must be an identifier {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}, not " + jsontext::ShortJson(value));
         return *id;
     }
 
@@ -180,7 +179,7 @@ private:
         const Json& properties = object["properties"];
         Expect(properties.is_object(), place + "/properties", "must be an object of property numbers and values");
         for (const auto& [key, value] : properties.items()) {
-            const std::string at = place + "/properties/" + key;
+            const std::string at = place + "/properties/" + jsontext::Shortened(key);
             const std::optional<PropertyId> property = ParsePropertyText(key);
             Expect(property.has_value(), at, "a property is named by 0x and eight hexadecimal digits");
             Expect(!loaded.values.count(*property) && !loaded.arrays.count(*property), at, "the property is listed twice");
@@ -194,14 +193,14 @@ private:
             case PropertyKind::Unsigned32: loaded.values[property] = ReadU32(value, at); return;
             case PropertyKind::Signed32: loaded.values[property] = ReadI32(value, at); return;
             case PropertyKind::Text: {
-                Expect(value.is_string(), at, "a text property needs a string, not " + value.dump());
+                Expect(value.is_string(), at, "a text property needs a string, not " + jsontext::ShortJson(value));
                 const std::optional<std::u16string> text = Utf16FromUtf8(value.get<std::string>());
                 Expect(text.has_value(), at, "the text is not well-formed UTF-8");
                 loaded.values[property] = *text;
                 return;
             }
             case PropertyKind::References: {
-                Expect(value.is_array(), at, "a reference array needs an array of identifiers, not " + value.dump());
+                Expect(value.is_array(), at, "a reference array needs an array of identifiers, not " + jsontext::ShortJson(value));
                 std::vector<ObjectId>& listed = loaded.arrays[property];
                 for (std::size_t i = 0; i < value.size(); ++i) listed.push_back(ReadId(value[i], at + "/" + std::to_string(i)));
                 return;
@@ -216,50 +215,77 @@ private:
     std::string path_;
 };
 
+// Every object that a reference array names is in the file, and parents
+// and children agree: a child lists a parent exactly when that parent lists
+// the child. `Fail` names the place of the first entry that breaks this.
+template <class Fail>
+void CheckReferences(const std::vector<LoadedObject>& objects, const Fail& fail) {
+    std::map<ObjectId, std::size_t, ObjectIdLess> position;
+    for (std::size_t i = 0; i < objects.size(); ++i) position.emplace(objects[i].id, i);
+    const auto lists = [&](std::size_t object, PropertyId array, const ObjectId& id) {
+        const auto found = objects[object].arrays.find(array);
+        if (found == objects[object].arrays.end()) return false;
+        for (const ObjectId& entry : found->second)
+            if (SameObjectId(entry, id)) return true;
+        return false;
+    };
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        for (const auto& [array, listed] : objects[i].arrays) {
+            for (std::size_t k = 0; k < listed.size(); ++k) {
+                const std::string place = "/objects/" + std::to_string(i) + "/properties/" + PropertyText(array) + "/" + std::to_string(k);
+                const auto other = position.find(listed[k]);
+                if (other == position.end()) fail(place, "names " + ObjectIdText(listed[k]) + ", which is no object of the store");
+                if (array == RefChildren && !lists(other->second, RefParents, objects[i].id))
+                    fail(place, "the child " + ObjectIdText(listed[k]) + " does not list this object among its parents (" +
+                                    PropertyText(RefParents) + ")");
+                if (array == RefParents && !lists(other->second, RefChildren, objects[i].id))
+                    fail(place, "the parent " + ObjectIdText(listed[k]) + " does not list this object among its children (" +
+                                    PropertyText(RefChildren) + ")");
+            }
+        }
+    }
+}
+
+fileio::FileLock TakeLock(const std::string& path) {
+    try {
+        return fileio::FileLock(fileio::ResolveLinks(path) + ".lock");
+    } catch (const fileio::FileWriteError& failed) {
+        throw StoreFileError(failed.what());
+    }
+}
+
+// The store's objects as the file holds them.
+std::vector<LoadedObject> ObjectsOf(const MemoryStore& store) {
+    std::vector<LoadedObject> objects;
+    for (const ObjectId& id : store.ObjectIds()) objects.push_back({id, store.ClassOf(id), store.Values(id), store.ReferenceArrays(id)});
+    return objects;
+}
+
 }  // namespace
 
 void SaveStoreFile(const MemoryStore& store, const std::string& path) {
+    // A file that the next run would refuse is not written.
+    CheckReferences(ObjectsOf(store), [&](const std::string& place, const std::string& what) {
+        throw StoreFileError(path + ": not saved: the store breaks its references at " + place + ": " + what);
+    });
     const std::string text = StoreJson(store, path).dump(2) + "\n";
-    const std::filesystem::path target(path);
-    std::filesystem::path temporary = target;
-    temporary += ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            throw StoreFileError(path + ": cannot write " + temporary.string());
-        }
-    }
-    std::error_code renamed;
-    std::filesystem::rename(temporary, target, renamed);
-    if (renamed) {
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
-        throw StoreFileError(path + ": cannot replace the file: " + renamed.message());
+    try {
+        fileio::ReplaceContents(path, text);
+    } catch (const fileio::FileWriteError& failed) {
+        throw StoreFileError(failed.what());
     }
 }
 
 void LoadStoreFile(MemoryStore& store, const std::string& path) {
     if (!store.ObjectIds().empty()) throw StoreFileError(path + ": cannot load into a store that holds objects");
-    std::ifstream in(std::filesystem::path(path), std::ios::binary);
-    if (!in) throw StoreFileError(path + ": cannot open the file");
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad()) throw StoreFileError(path + ": cannot read the file");
-    const std::string text = content.str();
-
-    Json root;
+    LoadedStore loaded;
     try {
-        root = Json::parse(text);
-    } catch (const nlohmann::json::parse_error& error) {
-        const JsonParseErrorText why = DescribeJsonParseError(text, error);
-        throw StoreFileError(path + ": " + why.place + ": " + why.description);
+        const nlohmann::json root = jsontext::ParseStrictJson(jsontext::ReadInputFile(path), path, /*comments=*/false);
+        loaded = FileReader(path).Read(root);
+        CheckReferences(loaded.objects, [&](const std::string& place, const std::string& what) { jsontext::FailAt(path, place, what); });
+    } catch (const jsontext::JsonInputError& bad) {
+        throw StoreFileError(bad.what());
     }
-    const LoadedStore loaded = FileReader(path).Read(root);
-
     for (const LoadedObject& object : loaded.objects) {
         if (!store.AddObjectWithId(object.id, object.classId)) {
             throw StoreFileError(path + ": the store already had an object " + ObjectIdText(object.id));
@@ -268,6 +294,10 @@ void LoadStoreFile(MemoryStore& store, const std::string& path) {
         for (const auto& [array, listed] : object.arrays) store.SetReferences(object.id, array, listed);
     }
     store.SetNextObjectNumber(loaded.nextObjectNumber);
+}
+
+StoreFileLock::StoreFileLock(const std::string& path) : lock_(TakeLock(path)) {
+    fileio::RemoveLeftoverTemporaries(path);
 }
 
 }  // namespace memstore

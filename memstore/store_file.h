@@ -10,13 +10,15 @@
 //     ]
 //   }
 // Each property's value type is that of its number's top byte (U32 and I32
-// numbers, UTF-8 texts, arrays of identifiers). A reference may name an
-// object that is not in the file: it stands for one removed from the store.
+// numbers, UTF-8 texts, arrays of identifiers). Every object that a
+// reference array names is in the file, and a child lists a parent exactly
+// when that parent lists the child.
 #pragma once
 
 #include <stdexcept>
 #include <string>
 
+#include "file_lock.h"
 #include "memory_store.h"
 
 namespace memstore {
@@ -26,13 +28,28 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Writes into a temporary file beside `path`, then renames it over `path`:
-// a save that fails leaves the file as it was. Throws StoreFileError.
+// Replaces the file atomically (see fileio::ReplaceContents): a save that fails
+// leaves the file as it was. A store whose references the loading would
+// refuse is not saved. Throws StoreFileError with the system's reason.
 void SaveStoreFile(const MemoryStore& store, const std::string& path);
 
 // Loads `path` into `store`, which must hold no objects yet. A bad file
-// throws StoreFileError naming the file, the place in it and what is
-// wrong; the store is then left as it was.
+// (see jsontext::ParseStrictJson, the format above) throws StoreFileError
+// naming the file, the place in it and what is wrong; the store is then
+// left as it was.
 void LoadStoreFile(MemoryStore& store, const std::string& path);
+
+// Runs on one store file one after another: held from loading the file to
+// saving it, so that each run sees the store that the one before it left
+// and no update is lost. The lock file is the store's target (a symbolic
+// link followed) with ".lock" added. Taking it waits for the run that
+// holds it, then removes temporary files that a killed run left.
+class StoreFileLock {
+public:
+    explicit StoreFileLock(const std::string& path);
+
+private:
+    fileio::FileLock lock_;
+};
 
 }  // namespace memstore

@@ -1,15 +1,11 @@
 #include "rack.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <initializer_list>
 #include <limits>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
-#include "json_parse_error.h"
+#include "json_input.h"
 
 namespace simserial {
 namespace {
@@ -17,7 +13,7 @@ namespace {
 using nlohmann::json;
 using Pointer = json::json_pointer;
 
-std::string Place(const Pointer& where) { return where.empty() ? "top level" : where.to_string(); }
+std::string Place(const Pointer& where) { return jsontext::PlaceText(where); }
 
 // Walks one description and reports the first fault with its place.
 class RackReader {
@@ -44,9 +40,7 @@ public:
     }
 
 private:
-    [[noreturn]] void Fail(const Pointer& where, const std::string& what) const {
-        throw RackError(source_ + ": " + Place(where) + ": " + what);
-    }
+    [[noreturn]] void Fail(const Pointer& where, const std::string& what) const { jsontext::FailAt(source_, Place(where), what); }
 
     void ExpectObject(const json& value, const Pointer& where, std::initializer_list<const char*> keys) const {
         if (!value.is_object()) Fail(where, std::string("expected an object, got ") + value.type_name());
@@ -56,7 +50,7 @@ private:
             if (known) continue;
             std::string list;
             for (const char* key : keys) list += (list.empty() ? "" : ", ") + std::string(key);
-            Fail(where, "unknown key \"" + item.key() + "\" (known here: " + list + ")");
+            Fail(where, "unknown key \"" + jsontext::Shortened(item.key()) + "\" (known here: " + list + ")");
         }
     }
 
@@ -67,7 +61,7 @@ private:
     std::uint64_t WholeNumber(const json& value, const Pointer& where, std::uint64_t low, std::uint64_t high) const {
         if (!value.is_number_unsigned() || value.get<std::uint64_t>() < low || value.get<std::uint64_t>() > high)
             Fail(where, "expected a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
-                            ", got " + value.dump());
+                            ", got " + jsontext::ShortJson(value));
         return value.get<std::uint64_t>();
     }
 
@@ -129,7 +123,7 @@ private:
             Fail(where, "expected a whole number from " + std::to_string(kLowest) + " to " + std::to_string(kHighest) +
                             " (a U32 attribute), a text, {\"bytes\": HEX} (a text by its bytes), or null (does not "
                             "answer); got " +
-                            (value.is_number() ? value.dump() : std::string(value.type_name())));
+                            (value.is_number() ? jsontext::ShortJson(value) : std::string(value.type_name())));
         }
         // A negative number stands for the U32 of the same bits.
         return AttributeValue{AttributeValue::Kind::Number, static_cast<std::uint32_t>(value.get<std::int64_t>()), {}};
@@ -191,23 +185,21 @@ private:
 }  // namespace
 
 Rack ParseRack(const std::string& text, const std::string& sourceName) {
-    json root;
     try {
-        root = json::parse(text, nullptr, true, /*ignore_comments=*/true);
-    } catch (const json::parse_error& error) {
-        const JsonParseErrorText why = DescribeJsonParseError(text, error);
-        throw RackError(sourceName + ": " + why.place + ": not valid JSON: " + why.description);
+        return RackReader(sourceName).Read(jsontext::ParseStrictJson(text, sourceName, /*comments=*/true));
+    } catch (const jsontext::JsonInputError& bad) {
+        throw RackError(bad.what());
     }
-    return RackReader(sourceName).Read(root);
 }
 
 Rack ReadRackFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) throw RackError(path + ": cannot be read: " + std::strerror(errno));
-    std::ostringstream text;
-    text << file.rdbuf();
-    if (file.bad()) throw RackError(path + ": cannot be read: " + std::strerror(errno));
-    return ParseRack(text.str(), path);
+    std::string text;
+    try {
+        text = jsontext::ReadInputFile(path);
+    } catch (const jsontext::JsonInputError& bad) {
+        throw RackError(bad.what());
+    }
+    return ParseRack(text, path);
 }
 
 }  // namespace simserial

@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(cmake g++ ninja-build googletest libgtest-dev libgmock-dev
-          nlohmann-json3-dev g++-mingw-w64-i686-posix binutils-mingw-w64-i686
+          nlohmann-json3-dev libcli11-dev libfmt-dev g++-mingw-w64-i686-posix binutils-mingw-w64-i686
           clang libclang-rt-14-dev libbenchmark-dev valgrind python3)
 need_wine32=0
 

@@ -18,6 +18,29 @@ protected:
         WriteScratch("no-port-list.json", R"({"builtInPorts": [{"com": 1, "attributes": {}}], "driver": {"listPortsFails": true}})");
         WriteScratch("not-json-store.json", "not json\n");
         WriteScratch("other-store.json", R"({"format": "other", "version": 1, "objects": []})");
+        WriteScratch("nul-rack.json", std::string("{}\0{\"boards\": 5}", 16));
+        WriteScratch("nul-store.json", std::string(kEmptyStore) + '\0' + "garbage");
+        WriteScratch("latin1-rack.json", "{\"builtInPorts\": [{\"com\": 1, \"attributes\": {\"KIV_Name\": \"Z\xFCrich\"}}]}");
+        WriteScratch("twice-rack.json", R"({"builtInPorts": [], "driver": {"listPortsFails": false, "listPortsFails": true}})");
+        WriteScratch("twice-store.json", R"({"format": "serialkiv-memstore", "format": "x", "version": 1, "objects": []})");
+        WriteScratch("huge-number-rack.json", R"({"driver": {"listPortsLength": 1e400}})");
+        WriteScratch("huge-number-store.json", R"({"format": "serialkiv-memstore", "version": 1, "nextObjectNumber": 1e400, "objects": []})");
+        WriteScratch("long-value-rack.json", R"({"builtInPorts": [{"com": ")" + std::string(300, '7') + R"("}]})");
+        WriteScratch("deep-rack.json", std::string(100000, '[') + std::string(100000, ']'));
+        std::filesystem::create_directories(scratch_ / "folder.json");
+        WriteScratch("dangling-store.json", StoreWith(R"("0xEEC0000C": ["{00000009-0000-0000-806D-656D73746F72}"])", ""));
+        WriteScratch("one-sided-store.json", StoreWith(R"("0xEEC0000C": ["{00000002-0000-0000-806D-656D73746F72}"])", ""));
+        WriteScratch("other-side-store.json", StoreWith("", R"("0xEEC001A4": ["{00000001-0000-0000-806D-656D73746F72}"])"));
+    }
+
+    static constexpr const char* kEmptyStore = R"({"format": "serialkiv-memstore", "version": 1, "objects": []})";
+
+    // A store of a parent and a board, with the reference arrays given.
+    static std::string StoreWith(const std::string& parentArrays, const std::string& boardArrays) {
+        return R"({"format": "serialkiv-memstore", "version": 1, "objects": [)"
+               R"({"id": "{00000001-0000-0000-806D-656D73746F72}", "class": "{70FF49DB-58AD-4728-BF1A-D4ABD5C7F8A8}", "properties": {)" +
+               parentArrays + R"(}}, {"id": "{00000002-0000-0000-806D-656D73746F72}", "class": "{4DA1AD69-3042-4997-84E7-72D17ADB7246}", "properties": {)" +
+               boardArrays + "}}]}";
     }
 
     // "{lab}" stands for the lab rack, "{scratch}" for the scratch folder.
@@ -25,8 +48,16 @@ protected:
         for (std::string& argument : arguments) {
             if (argument == "{lab}") argument = Example("lab-rack.json");
             if (argument.rfind("{scratch}/", 0) == 0) argument = Scratch(argument.substr(10));
+            if (argument == "{big}") argument = BigFile();
         }
         return arguments;
+    }
+
+    // A file of more than 16 MiB, made once it is needed.
+    std::string BigFile() const {
+        const std::string path = Scratch("big.json");
+        if (!std::filesystem::exists(path)) WriteScratch("big.json", "[" + std::string((16u << 20) + 1, ' ') + "]");
+        return path;
     }
 };
 
@@ -38,12 +69,18 @@ struct BadCase {
 
 const BadCase kBadCases[] = {
     {{"frobnicate"}, 2, "unknown command 'frobnicate' (see serialkiv-host --help)"},
-    {{"detect"}, 2, "detect: missing arguments; usage: serialkiv-host detect RACK.json | --installed-driver (see serialkiv-host detect --help)"},
-    {{"detect", "{lab}", "extra"}, 2, "detect: unexpected argument 'extra'"},
-    {{"detect", "{lab}", "--bogus"}, 2, "detect: unknown option '--bogus'"},
-    {{"detect", "{lab}", "-x"}, 2, "detect: unknown option '-x'"},
-    {{"detect", "{lab}", "--store"}, 2, "detect: --store needs FILE"},
-    {{"detect", "{lab}", "--json=yes"}, 2, "detect: --json takes no value"},
+    {{"detect"}, 2, "detect: RACK.json is required (see serialkiv-host detect --help)"},
+    {{"detect", "{lab}", "extra"}, 2, "detect: The following argument was not expected: extra"},
+    {{"detect", "{lab}", "--bogus"}, 2, "detect: The following argument was not expected: --bogus"},
+    {{"detect", "{lab}", "-x"}, 2, "detect: The following argument was not expected: -x"},
+    {{"detect", "{lab}", "--store"}, 2, "detect: --store: 1 required FILE missing"},
+    {{"detect", "{lab}", "--store="}, 2, "detect: --store: 1 required FILE missing"},
+    {{"detect", "{lab}", "--store", ""}, 2, "detect: --store: an empty value is not allowed"},
+    {{"detect", "", "--store", "{scratch}/lab.json"}, 2, "detect: RACK.json: an empty value is not allowed"},
+    {{"detect", "{lab}", "-s", "{scratch}/a.json", "--store", "{scratch}/b.json"}, 2, "detect: --store: At Most 1 required but received 2"},
+    {{"detect", "{lab}", "--module", "a", "--module", "b"}, 2, "detect: --module: At Most 1 required but received 2"},
+    {{"detect", "{lab}", "--json=yes"}, 2, "detect: json was given a disallowed flag override"},
+    {{"import", "{lab}", "COM3", "--mode", "1", "--mode=2"}, 2, "import: --mode: At Most 1 required but received 2"},
     {{"import", "{lab}", "COM3", "--rx-fifo", "x"}, 2, "import: --rx-fifo: expected a whole number from 0 to 4294967295, got 'x'"},
     {{"import", "{lab}", "COM3", "--force-fifo", "256"}, 2, "import: --force-fifo: expected a whole number from 0 to 255"},
     {{"apply", "{lab}", "COM3", "Bogus=1"}, 2, "apply: 'Bogus' is no port property; they are PortName, Standard,"},
@@ -56,8 +93,39 @@ const BadCase kBadCases[] = {
     {{"detect", "{scratch}/bad-syntax.json"}, 3, "bad-syntax.json: line 3, column 1: not valid JSON"},
     {{"detect", "{scratch}/bad-com.json"}, 3, "bad-com.json: /boards/0/ports/0/com: expected a whole number from 1 to 256, got 300"},
     {{"detect", "{lab}", "--store", "{scratch}/not-json-store.json"}, 3, "not-json-store.json: line 1, column 2:"},
-    {{"detect", "{lab}", "--store", "{scratch}/other-store.json"}, 3, "other-store.json: at /format: must be \"serialkiv-memstore\""},
-    {{"detect", "{lab}", "--store", "{scratch}/no-such-folder/store.json"}, 3, "store.json: cannot write"},
+    {{"detect", "{lab}", "--store", "{scratch}/other-store.json"}, 3, "other-store.json: /format: must be \"serialkiv-memstore\""},
+    {{"detect", "{lab}", "--store", "{scratch}/no-such-folder/store.json"}, 3,
+     "store.json.lock: cannot open the lock file: "},
+    // Rack and store files are read alike: the file, the place, the fault.
+    {{"detect", "{scratch}/nul-rack.json"}, 3, "nul-rack.json: line 1, column 3: a NUL byte"},
+    {{"detect", "{lab}", "--store", "{scratch}/nul-store.json"}, 3, "nul-store.json: line 1, column 62: a NUL byte"},
+    {{"detect", "{scratch}/latin1-rack.json"}, 3, "latin1-rack.json: line 1, column 59: not valid UTF-8"},
+    {{"detect", "{scratch}/twice-rack.json"}, 3, "twice-rack.json: /driver/listPortsFails: the key \"listPortsFails\" is given twice"},
+    {{"detect", "{lab}", "--store", "{scratch}/twice-store.json"}, 3, "twice-store.json: /format: the key \"format\" is given twice"},
+    {{"detect", "{scratch}/huge-number-rack.json"}, 3,
+     "huge-number-rack.json: line 1, column 36: not valid JSON: number overflow parsing '1e400'"},
+    {{"detect", "{lab}", "--store", "{scratch}/huge-number-store.json"}, 3,
+     "huge-number-store.json: line 1, column 72: not valid JSON: number overflow parsing '1e400'"},
+    {{"detect", "{scratch}/long-value-rack.json"}, 3,
+     "long-value-rack.json: /builtInPorts/0/com: expected a whole number from 1 to 256, got \"777777777777777777777777777777777777777...\n"},
+    {{"detect", "{scratch}/deep-rack.json"}, 3, "deep-rack.json: /0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0: nested deeper than 32 levels"},
+    {{"detect", "{scratch}/folder.json"}, 3, "folder.json: top level: is a directory, not a file"},
+    {{"detect", "{lab}", "--store", "{scratch}/folder.json"}, 3, "folder.json: top level: is a directory, not a file"},
+    {{"detect", "{big}"}, 3, "big.json: larger than 16 MiB; refused"},
+    {{"detect", "{lab}", "--store", "{big}"}, 3, "big.json: larger than 16 MiB; refused"},
+#if !defined(_WIN32)
+    {{"detect", "/dev/zero"}, 3, "/dev/zero: larger than 16 MiB; refused"},
+    {{"detect", "{lab}", "--store", "/dev/zero"}, 3, "/dev/zero: larger than 16 MiB; refused"},
+#endif
+    // A store is consistent: what its arrays name exists, and both sides agree.
+    {{"detect", "{lab}", "--store", "{scratch}/dangling-store.json"}, 3,
+     "dangling-store.json: /objects/0/properties/0xEEC0000C/0: names {00000009-0000-0000-806D-656D73746F72}, which is no object of the store"},
+    {{"detect", "{lab}", "--store", "{scratch}/one-sided-store.json"}, 3,
+     "one-sided-store.json: /objects/0/properties/0xEEC0000C/0: the child {00000002-0000-0000-806D-656D73746F72} does not list this object "
+     "among its parents (0xEEC001A4)"},
+    {{"detect", "{lab}", "--store", "{scratch}/other-side-store.json"}, 3,
+     "other-side-store.json: /objects/1/properties/0xEEC001A4/0: the parent {00000001-0000-0000-806D-656D73746F72} does not list this "
+     "object among its children (0xEEC0000C)"},
     {{"detect", "{scratch}/no-port-list.json"}, 1, "SerialKiv_DetectBoards failed: 0x80004005 E_FAIL"},
     {{"describe", "--module", "{scratch}/missing.dll"}, 1, "missing.dll: the module cannot be loaded"},
     {{"detect", "{lab}", "--module", "{scratch}/missing.dll"}, 1, "missing.dll: the module cannot be loaded"},
@@ -121,10 +189,21 @@ TEST_F(BadInputTool, EveryCommandHasHelp) {
         EXPECT_EQ(help.exitCode, 0);
         EXPECT_EQ(help.err, "");
         EXPECT_THAT(help.out, StartsWith(std::string("Usage: serialkiv-host ") + command));
-        EXPECT_THAT(help.out, HasSubstr("-h, --help"));
+        EXPECT_THAT(help.out, HasSubstr("-h,--help"));
     }
     // Asked for anywhere, help wins over everything else on the line.
     EXPECT_THAT(Run({"detect", "{nothing}", "--bogus", "-h"}).out, StartsWith("Usage: serialkiv-host detect RACK.json"));
+}
+
+TEST_F(BadInputTool, VersionNamesTheToolAndTheModule) {
+    const ToolRun run = Run({"--version"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_THAT(run.out, StartsWith("serialkiv-host 1."));
+#if defined(_WIN32)
+    EXPECT_THAT(run.out, HasSubstr("serialkiv.dll: 1."));
+#else
+    EXPECT_THAT(run.out, HasSubstr("libserialkiv.so: no version resource"));
+#endif
 }
 
 }  // namespace

@@ -105,9 +105,9 @@ constexpr const char* kToolFile = "/serialkiv-host";
 
 }  // namespace
 
-ToolRun RunTool(const std::vector<std::string>& arguments, const std::filesystem::path& scratch) {
-    const std::filesystem::path out = scratch / "tool.out";
-    const std::filesystem::path err = scratch / "tool.err";
+ToolRun RunTool(const std::vector<std::string>& arguments, const std::filesystem::path& scratch, const std::string& name) {
+    const std::filesystem::path out = scratch / (name + ".out");
+    const std::filesystem::path err = scratch / (name + ".err");
     ToolRun run;
     run.exitCode = Spawn(ProgramDirectory() + kToolFile, arguments, out, err);
     run.out = ReadWithoutCarriageReturns(out);

@@ -17,5 +17,7 @@ struct ToolRun {
 };
 
 // Runs serialkiv-host from beside this program with `arguments`; its
-// output goes through files in `scratch`.
-ToolRun RunTool(const std::vector<std::string>& arguments, const std::filesystem::path& scratch);
+// output goes through the files `name`.out and `name`.err in `scratch`, so
+// that runs at once name theirs apart.
+ToolRun RunTool(const std::vector<std::string>& arguments, const std::filesystem::path& scratch,
+                const std::string& name = "tool");

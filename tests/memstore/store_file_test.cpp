@@ -48,14 +48,12 @@ TEST_F(StoreFileTest, ARoundTripKeepsEveryObjectValueAndReference) {
     MemoryStore saved;
     const ObjectId board = saved.AddObject(BoardClassId);
     const ObjectId port = saved.AddObject(PortClassId);
-    const ObjectId gone = saved.AddObject(PortClassId);
     saved.SetValue(board, PropBoardName, std::u16string(u"Zürich € \U0001F600"));
     saved.SetValue(board, PropSerialNumber, U32{0xFFFFFFFF});
     saved.SetValue(board, PropBoardFixedI32Zero, I32{-2147483647 - 1});
     saved.SetValue(port, PropPortName, std::u16string(u"COM1"));
-    saved.SetReferences(board, RefChildren, {port, gone});
+    saved.SetReferences(board, RefChildren, {port});
     saved.SetReferences(port, RefParents, {board});
-    saved.FastStorage()->RemoveObject(saved.Object(gone));
     SaveStoreFile(saved, path);
 
     MemoryStore loaded;
@@ -85,7 +83,27 @@ TEST_F(StoreFileTest, SavingReplacesTheFileAndLeavesNoTemporaryFile) {
     MemoryStore loaded;
     LoadStoreFile(loaded, path);
     EXPECT_EQ(loaded.ObjectIds().size(), 1u);
-    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+    const std::string temporaries = std::filesystem::path(path).filename().string() + ".tmp";
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()))
+        EXPECT_THAT(entry.path().filename().string(), ::testing::Not(::testing::StartsWith(temporaries)));
+}
+
+TEST_F(StoreFileTest, AStoreWhoseReferencesWouldBeRefusedIsNotSaved) {
+    MemoryStore store;
+    SaveStoreFile(store, path);
+    const std::string before = FileText(path);
+    const ObjectId board = store.AddObject(BoardClassId);
+    const ObjectId port = store.AddObject(PortClassId);
+    store.SetReferences(board, RefChildren, {port});
+    store.SetReferences(port, RefParents, {board});
+    store.FastStorage()->RemoveObject(store.Object(port));
+    try {
+        SaveStoreFile(store, path);
+        ADD_FAILURE() << "saved";
+    } catch (const StoreFileError& error) {
+        EXPECT_THAT(error.what(), HasSubstr("not saved: the store breaks its references at /objects/0/properties/0xEEC0000C/0"));
+    }
+    EXPECT_EQ(FileText(path), before);
 }
 
 TEST_F(StoreFileTest, ATextThatCannotBeSavedLeavesTheOldFile) {
@@ -114,24 +132,24 @@ TEST_F(StoreFileTest, ABadFileIsRefusedWithItsPlaceAndWhatIsWrong) {
         std::string complaint;
     };
     const Case cases[] = {
-        {"{\n  \"format\": ", "line 2, column 13: syntax error"},
+        {"{\n  \"format\": ", "line 2, column 13: not valid JSON: syntax error"},
         {"[]", "top level: the file must hold one JSON object"},
-        {R"({"format": "other", "version": 1, "objects": []})", "at /format: must be \"serialkiv-memstore\""},
-        {R"({"format": "serialkiv-memstore", "version": 2, "objects": []})", "at /version: must be 1"},
+        {R"({"format": "other", "version": 1, "objects": []})", "/format: must be \"serialkiv-memstore\""},
+        {R"({"format": "serialkiv-memstore", "version": 2, "objects": []})", "/version: must be 1"},
         {R"({"format": "serialkiv-memstore", "version": 1})", "top level: the member \"objects\" is missing"},
         {R"({"format": "serialkiv-memstore", "version": 1, "objects": [], "colour": 1})", "unknown member \"colour\""},
         {head + R"({"id": "{0001}", "class": "{131DA276-94C3-11DA-80A7-DB1551384D3A}"}]})",
-         "at /objects/0/id: must be an identifier"},
+         "/objects/0/id: must be an identifier"},
         {head + port + "}, " + port + "}]}",
-         "at /objects/1/id: the identifier {00000001-0000-0000-806D-656D73746F72} is used by /objects/0 already"},
-        {withProperties(R"("0x58C00045": 4294967296)"), "at /objects/0/properties/0x58C00045: must be a whole number from 0"},
-        {withProperties(R"("0x58C00045": -1)"), "at /objects/0/properties/0x58C00045: must be a whole number from 0"},
-        {withProperties(R"("0x5AC0000E": 2147483648)"), "at /objects/0/properties/0x5AC0000E: must be a whole number from -2147483648"},
-        {withProperties(R"("0xB8C00043": 1)"), "at /objects/0/properties/0xB8C00043: a text property needs a string"},
-        {withProperties(R"("58C00045": 1)"), "at /objects/0/properties/58C00045: a property is named by 0x"},
+         "/objects/1/id: the identifier {00000001-0000-0000-806D-656D73746F72} is used by /objects/0 already"},
+        {withProperties(R"("0x58C00045": 4294967296)"), "/objects/0/properties/0x58C00045: must be a whole number from 0"},
+        {withProperties(R"("0x58C00045": -1)"), "/objects/0/properties/0x58C00045: must be a whole number from 0"},
+        {withProperties(R"("0x5AC0000E": 2147483648)"), "/objects/0/properties/0x5AC0000E: must be a whole number from -2147483648"},
+        {withProperties(R"("0xB8C00043": 1)"), "/objects/0/properties/0xB8C00043: a text property needs a string"},
+        {withProperties(R"("58C00045": 1)"), "/objects/0/properties/58C00045: a property is named by 0x"},
         {withProperties(R"("0x12345678": 1)"), "the top byte 0x12 names no value type"},
         {withProperties(R"("0xEEC0000C": ["{00000001-0000-0000-806D-656D73746F72}", 3])"),
-         "at /objects/0/properties/0xEEC0000C/1: must be an identifier"},
+         "/objects/0/properties/0xEEC0000C/1: must be an identifier"},
         {withProperties(R"("0x58C00045": 1, "0x58c00045": 2)"), "the property is listed twice"},
     };
     for (const Case& c : cases) {
@@ -147,7 +165,7 @@ TEST_F(StoreFileTest, ABadFileIsRefusedWithItsPlaceAndWhatIsWrong) {
 
 TEST_F(StoreFileTest, AMissingFileOrAStoreWithObjectsIsRefused) {
     MemoryStore store;
-    EXPECT_THAT(LoadComplaint(store), HasSubstr(path + ": cannot open the file"));
+    EXPECT_THAT(LoadComplaint(store), HasSubstr(path + ": cannot be read: No such file or directory"));
     SaveStoreFile(store, path);
     store.AddObject(PortClassId);
     EXPECT_THAT(LoadComplaint(store), HasSubstr("cannot load into a store that holds objects"));

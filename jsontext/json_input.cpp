@@ -1,0 +1,205 @@
+#include "json_input.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <vector>
+
+namespace jsontext {
+namespace {
+
+using nlohmann::json;
+
+constexpr std::size_t kShortLength = 40;
+
+// "line L, column C" of the byte at `offset`.
+std::string LineAndColumn(const std::string& text, std::size_t offset) {
+    std::size_t line = 1;
+    std::size_t column = 1;
+    for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+// The offset of the first byte that is not part of well-formed UTF-8.
+std::optional<std::size_t> FirstInvalidUtf8(const std::string& text) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char lead = bytes[i];
+        std::size_t length = 0;
+        unsigned low = 0x80, high = 0xBF;  // the range of the second byte
+        if (lead < 0x80) {
+            length = 1;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            if (lead == 0xE0) low = 0xA0;   // no overlong forms
+            if (lead == 0xED) high = 0x9F;  // no surrogates
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            if (lead == 0xF0) low = 0x90;
+            if (lead == 0xF4) high = 0x8F;  // nothing beyond U+10FFFF
+        } else {
+            return i;
+        }
+        if (i + length > text.size()) return i;
+        for (std::size_t k = 1; k < length; ++k) {
+            const unsigned char next = bytes[i + k];
+            if (k == 1 ? next < low || next > high : next < 0x80 || next > 0xBF) return i;
+        }
+        i += length;
+    }
+    return std::nullopt;
+}
+
+// What the parser found wrong, without its own code and position.
+std::string ParserFault(const std::string& what) {
+    std::string fault = what;
+    if (fault.rfind("[json.exception.", 0) == 0) fault.erase(0, fault.find("] ") + 2);
+    if (fault.rfind("parse error", 0) == 0) fault.erase(0, fault.find(": ") + 2);
+    // The token read last can be a whole long text.
+    const std::string lastRead = "; last read: '";
+    if (const std::size_t at = fault.find(lastRead); at != std::string::npos) {
+        std::string token = fault.substr(at + lastRead.size());
+        if (!token.empty() && token.back() == '\'') token.pop_back();
+        fault = fault.substr(0, at + lastRead.size()) + Shortened(token) + "'";
+    }
+    return fault;
+}
+
+// Builds the document as the parser reports it, refusing what the parser
+// lets through: a key given twice, and nesting beyond kMaxDepth.
+class StrictBuilder final : public nlohmann::json_sax<json> {
+public:
+    StrictBuilder(const std::string& text, std::string source) : text_(text), source_(std::move(source)) {}
+
+    json Take() { return std::move(root_); }
+
+    // Called when the parse stopped early: throws the fault.
+    [[noreturn]] void Fail() const { FailAt(source_, faultPlace_, fault_); }
+
+    bool null() override { return Put(nullptr) != nullptr; }
+    bool boolean(bool value) override { return Put(value) != nullptr; }
+    bool number_integer(number_integer_t value) override { return Put(value) != nullptr; }
+    bool number_unsigned(number_unsigned_t value) override { return Put(value) != nullptr; }
+    bool number_float(number_float_t value, const string_t&) override { return Put(value) != nullptr; }
+    bool string(string_t& value) override { return Put(value) != nullptr; }
+    bool binary(binary_t& value) override { return Put(json::binary(value)) != nullptr; }
+
+    bool start_object(std::size_t) override { return Open(json::object()); }
+    bool key(string_t& key) override {
+        if (open_.back()->contains(key)) return Refuse(PlaceText(place_ / key), "the key \"" + Shortened(key) + "\" is given twice");
+        key_ = key;
+        return true;
+    }
+    bool end_object() override { return Close(); }
+    bool start_array(std::size_t) override { return Open(json::array()); }
+    bool end_array() override { return Close(); }
+
+    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& error) override {
+        // `position` counts the characters read, the failing one included.
+        return Refuse(LineAndColumn(text_, position == 0 ? 0 : position - 1), "not valid JSON: " + ParserFault(error.what()));
+    }
+
+private:
+    // Where the next value goes: the root, the end of the open array, or
+    // the open object under the key just read.
+    json* Put(json value) {
+        if (open_.empty()) {
+            root_ = std::move(value);
+            return &root_;
+        }
+        json& container = *open_.back();
+        if (container.is_array()) {
+            container.push_back(std::move(value));
+            return &container.back();
+        }
+        json& slot = container[key_];
+        slot = std::move(value);
+        return &slot;
+    }
+
+    bool Open(json empty) {
+        if (open_.size() >= kMaxDepth)
+            return Refuse(PlaceText(place_), "nested deeper than " + std::to_string(kMaxDepth) + " levels");
+        if (!open_.empty()) place_ /= open_.back()->is_array() ? std::to_string(open_.back()->size()) : key_;
+        open_.push_back(Put(std::move(empty)));
+        return true;
+    }
+
+    bool Close() {
+        open_.pop_back();
+        if (!open_.empty()) place_.pop_back();
+        return true;
+    }
+
+    bool Refuse(std::string place, std::string fault) {
+        faultPlace_ = std::move(place);
+        fault_ = std::move(fault);
+        return false;
+    }
+
+    const std::string& text_;
+    std::string source_;
+    json root_;
+    std::vector<json*> open_;   // the containers being filled, innermost last
+    json::json_pointer place_;  // of the innermost open container
+    std::string key_;
+    std::string faultPlace_ = "top level";
+    std::string fault_ = "not valid JSON";
+};
+
+}  // namespace
+
+std::string ReadInputFile(const std::string& path) {
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) FailAt(path, "top level", "is a directory, not a file");
+    std::ifstream file(std::filesystem::path(path), std::ios::binary);
+    if (!file) throw JsonInputError(path + ": cannot be read: " + std::strerror(errno));
+    std::string bytes;
+    std::vector<char> chunk(1 << 16);
+    while (file) {
+        file.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        bytes.append(chunk.data(), static_cast<std::size_t>(file.gcount()));
+        if (bytes.size() > kMaxInputBytes)
+            throw JsonInputError(path + ": larger than " + std::to_string(kMaxInputBytes >> 20) + " MiB; refused");
+    }
+    if (file.bad()) throw JsonInputError(path + ": cannot be read: " + std::strerror(errno));
+    return bytes;
+}
+
+nlohmann::json ParseStrictJson(const std::string& text, const std::string& source, bool comments) {
+    if (const std::size_t nul = text.find('\0'); nul != std::string::npos)
+        FailAt(source, LineAndColumn(text, nul), "a NUL byte; JSON text has none");
+    if (const std::optional<std::size_t> invalid = FirstInvalidUtf8(text))
+        FailAt(source, LineAndColumn(text, *invalid), "not valid UTF-8");
+    StrictBuilder builder(text, source);
+    if (!json::sax_parse(text, &builder, json::input_format_t::json, /*strict=*/true, comments)) builder.Fail();
+    return builder.Take();
+}
+
+std::string PlaceText(const nlohmann::json::json_pointer& place) { return place.empty() ? "top level" : place.to_string(); }
+
+std::string Shortened(const std::string& text) {
+    if (text.size() <= kShortLength) return text;
+    std::size_t cut = kShortLength;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
+    return text.substr(0, cut) + "...";
+}
+
+std::string ShortJson(const nlohmann::json& value) { return Shortened(value.dump()); }
+
+void FailAt(const std::string& source, const std::string& place, const std::string& fault) {
+    throw JsonInputError(source + ": " + place + ": " + fault);
+}
+
+}  // namespace jsontext

@@ -1,0 +1,51 @@
+// JSON files as the tools read them (rack descriptions, store files), with
+// the faults of every input reported in one form: "SOURCE: PLACE: FAULT",
+// the place as a JSON pointer ("/boards/0/com"), "top level", or "line L,
+// column C" where the text itself is at fault.
+#pragma once
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace jsontext {
+
+// More than this is no description a person wrote, nor a store of 256
+// ports: a bigger input, or a device without end, is refused.
+inline constexpr std::size_t kMaxInputBytes = 16u << 20;
+
+// Nesting deeper than any of the formats needs is refused, so that nothing
+// that walks or prints a value runs out of stack.
+inline constexpr std::size_t kMaxDepth = 32;
+
+// The message names the source, the place and the fault.
+class JsonInputError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The bytes of the file at `path`, at most kMaxInputBytes. A directory, a
+// file that cannot be opened or read, and a bigger input throw
+// JsonInputError naming the file and the system's reason.
+std::string ReadInputFile(const std::string& path);
+
+// Parses `text` as one JSON value, `//` and `/* */` comments allowed when
+// `comments` is set. Refused with JsonInputError: NUL bytes, text that is
+// not UTF-8, syntax errors, numbers beyond the range of a double, the same
+// key twice in one object, and nesting deeper than kMaxDepth.
+nlohmann::json ParseStrictJson(const std::string& text, const std::string& source, bool comments);
+
+// "top level" for the root, the pointer otherwise.
+std::string PlaceText(const nlohmann::json::json_pointer& place);
+
+// A value as it stands in the text, cut to a few dozen characters so that
+// a long value cannot swamp the message.
+std::string ShortJson(const nlohmann::json& value);
+std::string Shortened(const std::string& text);
+
+// Throws JsonInputError "SOURCE: PLACE: FAULT".
+[[noreturn]] void FailAt(const std::string& source, const std::string& place, const std::string& fault);
+
+}  // namespace jsontext
