@@ -236,4 +236,20 @@ TEST_F(RackCaptureTest, AFailingPortListGivesNoRack) {
     }
 }
 
+TEST_F(RackCaptureTest, TheDriverFollowsItsRackFileAsItChanges) {
+    // No file: an empty rack.
+    fs::remove(PrefixFile(kInstalledRack));
+    RackCapture capture = Capture();
+    EXPECT_EQ(capture.status, 0);
+    EXPECT_EQ(json::parse(capture.rack.dump()), json({{"builtInPorts", json::array()}, {"boards", json::array()}}));
+    // A file that is not valid: every request fails, the port list first.
+    ReplaceFile(PrefixFile(kInstalledRack), "{\"builtInPorts\": [", "the rack");
+    EXPECT_EQ(Capture().status, static_cast<HRESULT>(0x80004005u));
+    // A valid one again: taken up at the next load.
+    Install({{"builtInPorts", {{{"com", 2}}}}});
+    capture = Capture();
+    ASSERT_EQ(capture.status, 0) << capture.failure;
+    EXPECT_EQ(capture.rack["builtInPorts"].size(), 1u);
+}
+
 }  // namespace
