@@ -83,7 +83,7 @@ public:
         }();
         if (!Failed(capture.status) && output_) {
             try {
-                ReplaceFile(*output_, capture.rack.dump(2) + "\n", "the captured rack");
+                ReplaceFileSafely(*output_, capture.rack.dump(2) + "\n", "the captured rack");
             } catch (const HostError& failed) {
                 throw FileError(failed.what());
             }

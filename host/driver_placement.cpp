@@ -42,7 +42,7 @@ std::optional<std::string> FileBytes(const fs::path& path) {
 
 }  // namespace
 
-void ReplaceFile(const fs::path& target, const std::string& bytes, const std::string& what) {
+void ReplaceFileSafely(const fs::path& target, const std::string& bytes, const std::string& what) {
     std::error_code error;
     fs::create_directories(target.parent_path(), error);
     if (error) throw FailureError(target.parent_path().string() + ": cannot make the folder: " + error.message());
@@ -75,7 +75,7 @@ DriverPlacement PlaceSimulatedDriver() {
         throw FailureError(placement.path + ": holds a serial driver other than the simulated one; move it away, or "
                            "choose another prefix (SERIALKIV_PREFIX natively, WINEPREFIX under Wine)");
     }
-    ReplaceFile(placement.path, *simulated, "the simulated serial driver");
+    ReplaceFileSafely(placement.path, *simulated, "the simulated serial driver");
     placement.note = (present ? "replaced an older simulated serial driver at " : "placed the simulated serial driver at ") +
                      placement.path + " (from " + source.string() + ")";
     return placement;
@@ -97,8 +97,8 @@ std::vector<std::string> InstallSimulatedDriver(const std::string& rackPath) {
     if (!driver.note.empty()) done.push_back(driver.note);
     const fs::path folder = fs::path(driver.path).parent_path();
     if (FileBytes(folder / kSimulatedHardwareFile) != hardware)
-        ReplaceFile(folder / kSimulatedHardwareFile, *hardware, "the simulated serial hardware");
-    ReplaceFile(folder / SIMSERIAL_INSTALLED_RACK_FILE, *rack, "the rack of the simulated serial driver");
+        ReplaceFileSafely(folder / kSimulatedHardwareFile, *hardware, "the simulated serial hardware");
+    ReplaceFileSafely(folder / SIMSERIAL_INSTALLED_RACK_FILE, *rack, "the rack of the simulated serial driver");
     done.push_back("the simulated serial driver at " + driver.path + " answers for the rack " + rackPath +
                    " on its own (" + (folder / SIMSERIAL_INSTALLED_RACK_FILE).string() + ")");
     return done;

@@ -16,7 +16,7 @@ struct DriverPlacement {
 // `target`: a program that reads the file meanwhile sees the old one or the
 // new one, never half, and a failed write leaves the old one. Throws a
 // HostError (exit status 1) naming the file and `what` it was to hold.
-void ReplaceFile(const std::filesystem::path& target, const std::string& bytes, const std::string& what);
+void ReplaceFileSafely(const std::filesystem::path& target, const std::string& bytes, const std::string& what);
 
 // The driver's fixed path as this process reaches it.
 std::string InstalledDriverPath();

@@ -51,7 +51,7 @@ protected:
     }
 
     static void Install(const json& rack) {
-        ReplaceFile(PrefixFile(kInstalledRack), rack.dump(2), "the rack");
+        ReplaceFileSafely(PrefixFile(kInstalledRack), rack.dump(2), "the rack");
     }
     // The prefix that every test program shares goes back to a driver that
     // answers only for the racks that programs hand it.
@@ -243,7 +243,7 @@ TEST_F(RackCaptureTest, TheDriverFollowsItsRackFileAsItChanges) {
     EXPECT_EQ(capture.status, 0);
     EXPECT_EQ(json::parse(capture.rack.dump()), json({{"builtInPorts", json::array()}, {"boards", json::array()}}));
     // A file that is not valid: every request fails, the port list first.
-    ReplaceFile(PrefixFile(kInstalledRack), "{\"builtInPorts\": [", "the rack");
+    ReplaceFileSafely(PrefixFile(kInstalledRack), "{\"builtInPorts\": [", "the rack");
     EXPECT_EQ(Capture().status, static_cast<HRESULT>(0x80004005u));
     // A valid one again: taken up at the next load.
     Install({{"builtInPorts", {{{"com", 2}}}}});
