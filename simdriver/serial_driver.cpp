@@ -5,7 +5,8 @@
 // loads it. Built a second time without the entry, as a library that lacks
 // it.
 #include <cstdint>
-#include <string>
+#include <cstdio>
+#include <cstring>
 #include <type_traits>
 
 #include "serialkiv/serial_driver.h"
@@ -13,10 +14,20 @@
 
 namespace {
 
-std::string InstalledRackFileBeside(const std::string& libraryPath) {
-    const std::string::size_type folderEnd = libraryPath.find_last_of("/\\");
-    const std::string folder = folderEnd == std::string::npos ? std::string() : libraryPath.substr(0, folderEnd + 1);
-    return folder + SIMSERIAL_INSTALLED_RACK_FILE;
+// Plain buffers only: this library is loaded and released thousands of
+// times in one test program, and under Windows each load of a C++ runtime
+// part linked into it would cost the process a thread slot for good.
+constexpr std::size_t kPathSize = 1024;
+
+// `name` in the folder of the library at `libraryPath`; empty when it does
+// not fit.
+void FileBeside(const char* libraryPath, const char* name, char (&path)[kPathSize]) {
+    const char* slash = std::strrchr(libraryPath, '/');
+    const char* backslash = std::strrchr(libraryPath, '\\');
+    const char* folderEnd = slash > backslash ? slash : backslash;
+    const int folderLength = folderEnd == nullptr ? 0 : static_cast<int>(folderEnd - libraryPath + 1);
+    const int written = std::snprintf(path, kPathSize, "%.*s%s", folderLength, libraryPath, name);
+    if (written < 0 || static_cast<std::size_t>(written) >= kPathSize) path[0] = '\0';
 }
 
 }  // namespace
@@ -47,10 +58,11 @@ Function Resolve(HMODULE library, const char* name) {
     return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(library, name)));
 }
 
-std::string ThisLibraryPath() {
-    char path[MAX_PATH] = {};
-    const DWORD length = GetModuleFileNameA(thisLibrary, path, MAX_PATH);
-    return length == 0 || length >= MAX_PATH ? std::string() : std::string(path, length);
+void FileBesideThisLibrary(const char* name, char (&path)[kPathSize]) {
+    char library[kPathSize] = {};
+    const DWORD length = GetModuleFileNameA(thisLibrary, library, kPathSize);
+    if (length == 0 || length >= kPathSize) library[0] = '\0';
+    FileBeside(library, name, path);
 }
 
 // Takes simserial's functions, notes this load and names the rack file.
@@ -61,21 +73,26 @@ void Bind(HMODULE library) {
     const auto useRackFile = Resolve<decltype(&SimSerial_UseInstalledRackFile)>(library, "SimSerial_UseInstalledRackFile");
     if (request == nullptr || noteLoaded == nullptr || noteUnloaded == nullptr || useRackFile == nullptr) return;
     noteLoaded();
-    useRackFile(InstalledRackFileBeside(ThisLibraryPath()).c_str());
+    char rackFile[kPathSize];
+    FileBesideThisLibrary(SIMSERIAL_INSTALLED_RACK_FILE, rackFile);
+    useRackFile(rackFile);
     simulator.noteUnloaded = noteUnloaded;
     simulator.request = request;
 }
 
+// Bound once per load of this library.
+CRITICAL_SECTION binding;
+
 const Simulator& BoundSimulator() {
-    static const bool bound = [] {
-        if (simulator.request != nullptr) return true;
-        const std::string path = ThisLibraryPath();
-        HMODULE library = LoadLibraryA((path.substr(0, path.find_last_of('\\') + 1) + "simserial.dll").c_str());
+    EnterCriticalSection(&binding);
+    if (simulator.request == nullptr) {
+        char beside[kPathSize];
+        FileBesideThisLibrary("simserial.dll", beside);
+        HMODULE library = beside[0] != '\0' ? LoadLibraryA(beside) : nullptr;
         if (library == nullptr) library = LoadLibraryA("simserial.dll");
         if (library != nullptr) Bind(library);
-        return simulator.request != nullptr;
-    }();
-    static_cast<void>(bound);
+    }
+    LeaveCriticalSection(&binding);
     return simulator;
 }
 
@@ -84,10 +101,14 @@ const Simulator& BoundSimulator() {
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     if (reason == DLL_PROCESS_ATTACH) {
         thisLibrary = instance;
+        InitializeCriticalSection(&binding);
         // Only a library that is there already: nothing is loaded here.
         if (HMODULE library = GetModuleHandleA("simserial.dll"); library != nullptr) Bind(library);
     }
-    if (reason == DLL_PROCESS_DETACH && simulator.noteUnloaded != nullptr) simulator.noteUnloaded();
+    if (reason == DLL_PROCESS_DETACH) {
+        if (simulator.noteUnloaded != nullptr) simulator.noteUnloaded();
+        DeleteCriticalSection(&binding);
+    }
     return TRUE;
 }
 
@@ -103,8 +124,10 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
 __attribute__((constructor)) static void NoteLoaded() {
     SimSerial_NoteDriverLoaded();
     Dl_info self{};
-    if (dladdr(reinterpret_cast<void*>(&NoteLoaded), &self) != 0 && self.dli_fname != nullptr)
-        SimSerial_UseInstalledRackFile(InstalledRackFileBeside(self.dli_fname).c_str());
+    if (dladdr(reinterpret_cast<void*>(&NoteLoaded), &self) == 0 || self.dli_fname == nullptr) return;
+    char rackFile[kPathSize];
+    FileBeside(self.dli_fname, SIMSERIAL_INSTALLED_RACK_FILE, rackFile);
+    SimSerial_UseInstalledRackFile(rackFile);
 }
 __attribute__((destructor)) static void NoteUnloaded() { SimSerial_NoteDriverUnloaded(); }
 
