@@ -59,7 +59,7 @@ int Report::Render(const CommandResult& result, const Ending& ending) const {
         if (!ending.failedCall.empty()) fields["failed"] = ending.failedCall;
         if (!ending.unbalanced.empty()) fields["unbalancedReferences"] = ending.unbalanced;
         if (ending.trace) fields["trace"] = EntryJson(*ending.trace);
-        ::Print(fields.dump(2) + "\n");
+        ::Print(fields.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n");
     } else {
         std::string text;
         if (ending.trace) text += "Trace:\n" + EntryLines(*ending.trace);

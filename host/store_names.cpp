@@ -4,6 +4,7 @@
 
 #include "object_id_text.h"
 #include "serialkiv/identifiers.h"
+#include "serialkiv/property_names.h"
 
 namespace {
 
@@ -21,31 +22,16 @@ std::string NameOf(const ObjectId& id, std::initializer_list<NamedId> names) {
 }  // namespace
 
 const std::vector<NamedProperty>& NamedProperties() {
-    static const std::vector<NamedProperty> properties = {
-        {PropPortName, "PortName", PropertyOwner::Port},
-        {PropStandard, "Standard", PropertyOwner::Port},
-        {PropPortNumberText, "PortNumberText", PropertyOwner::Port},
-        {PropTransceiverMode, "TransceiverMode", PropertyOwner::Port},
-        {PropForceFifoEnable, "ForceFifoEnable", PropertyOwner::Port},
-        {PropRxFifo, "RxFifo", PropertyOwner::Port},
-        {PropFifoRxMin, "FifoRxMin", PropertyOwner::Port},
-        {PropFifoRxMax, "FifoRxMax", PropertyOwner::Port},
-        {PropFifoRxDefault, "FifoRxDefault", PropertyOwner::Port},
-        {PropTxFifo, "TxFifo", PropertyOwner::Port},
-        {PropFifoTxMin, "FifoTxMin", PropertyOwner::Port},
-        {PropFifoTxMax, "FifoTxMax", PropertyOwner::Port},
-        {PropFifoTxDefault, "FifoTxDefault", PropertyOwner::Port},
-        {PropBoardName, "BoardName", PropertyOwner::Board},
-        {PropBoardIdentity, "BoardIdentity", PropertyOwner::Board},
-        {PropBoardStandard, "BoardStandard", PropertyOwner::Board},
-        {PropIsolation, "Isolation", PropertyOwner::Board},
-        {PropBusType, "BusType", PropertyOwner::Board},
-        {PropSerialNumber, "SerialNumber", PropertyOwner::Board},
-        {PropSlotNumber, "SlotNumber", PropertyOwner::Board},
-        {PropNumberOfPorts, "NumberOfPorts", PropertyOwner::Board},
-        {RefChildren, "Children", PropertyOwner::Any},
-        {RefParents, "Parents", PropertyOwner::Any},
-    };
+    static const std::vector<NamedProperty> properties = [] {
+        std::vector<NamedProperty> named;
+        for (const PropertyIdName& port : kPortPropertyNames)
+            named.push_back({port.id, port.name, PropertyOwner::Port});
+        for (const PropertyIdName& board : kBoardPropertyNames)
+            named.push_back({board.id, board.name, PropertyOwner::Board});
+        for (const PropertyIdName& array : kReferenceArrayNames)
+            named.push_back({array.id, array.name, PropertyOwner::Any});
+        return named;
+    }();
     return properties;
 }
 

@@ -26,6 +26,12 @@ typedef std::uint32_t DWORD;
 typedef std::int32_t LONG;
 typedef void* LPVOID;
 typedef void (*FARPROC)();
+typedef void* HANDLE;
+
+// Only the 64-bit view; nothing here uses the two halves.
+struct LARGE_INTEGER {
+    std::int64_t QuadPart;
+};
 
 inline constexpr BOOL TRUE = 1;
 inline constexpr BOOL FALSE = 0;
@@ -33,6 +39,14 @@ inline constexpr DWORD DLL_PROCESS_DETACH = 0;
 inline constexpr DWORD DLL_PROCESS_ATTACH = 1;
 inline constexpr DWORD DLL_THREAD_ATTACH = 2;
 inline constexpr DWORD DLL_THREAD_DETACH = 3;
+
+inline const HANDLE INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-1));
+inline constexpr DWORD FILE_APPEND_DATA = 0x0004;
+inline constexpr DWORD FILE_SHARE_READ = 0x0001;
+inline constexpr DWORD FILE_SHARE_WRITE = 0x0002;
+inline constexpr DWORD OPEN_EXISTING = 3;
+inline constexpr DWORD OPEN_ALWAYS = 4;
+inline constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
 
 // A path with a drive letter ("C:\dir\file.dll") names a file below the
 // directory that the setting SERIALKIV_PREFIX points to, the way a Wine
@@ -44,5 +58,31 @@ BOOL FreeLibrary(HMODULE module);
 BOOL DisableThreadLibraryCalls(HMODULE module);
 LONG InterlockedIncrement(volatile LONG* value);
 LONG InterlockedDecrement(volatile LONG* value);
+
+// The process environment. GetEnvironmentVariableA answers as Windows does:
+// the length copied (without the terminator), the size needed (with it)
+// when `size` is too small, 0 when the variable is not set.
+DWORD GetEnvironmentVariableA(const char* name, char* buffer, DWORD size);
+// A null value removes the variable.
+BOOL SetEnvironmentVariableA(const char* name, const char* value);
+
+// Files, as far as appending to one goes: `access` FILE_APPEND_DATA
+// (writes go to the end, each in one piece), `creation` OPEN_ALWAYS
+// or OPEN_EXISTING; anything else fails. Sharing is what
+// POSIX always does. Paths map as for LoadLibraryA.
+HANDLE CreateFileA(const char* path, DWORD access, DWORD share, void* security, DWORD creation, DWORD flags,
+                   HANDLE templateFile);
+BOOL WriteFile(HANDLE file, const void* buffer, DWORD size, DWORD* written, void* overlapped);
+BOOL CloseHandle(HANDLE handle);
+
+// With no debugger to receive it, the text goes to standard error.
+void OutputDebugStringA(const char* text);
+
+// A monotonic clock in nanoseconds.
+BOOL QueryPerformanceCounter(LARGE_INTEGER* count);
+BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency);
+
+// The kernel's number of the calling thread, never 0.
+DWORD GetCurrentThreadId();
 
 #endif

@@ -63,7 +63,6 @@ void Detect(FuzzedDataProvider& data) {
     const fuzzing::FuzzDriver driver(data);
     DriverChannel channel;
     Require(OpenDriverChannel(channel) == status::Ok, "no driver");
-    const DriverChannelCloser closer(channel);
     if (EnumeratePorts(channel) == status::Ok) BuildBoardDisplayNames();
 }
 

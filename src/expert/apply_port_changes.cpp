@@ -1,30 +1,20 @@
 #include "expert/apply_port_changes.h"
 
-#include "driver/driver_channel.h"
+#include "diagnostics/diagnostic_notes.h"
+#include "driver/driver_requests.h"
 #include "expert/port_resource_name.h"
+#include "inventory/port_fields.h"
 #include "store/host_text.h"
 #include "store/status_barrier.h"
 #include "store/store_calls.h"
 
 namespace {
 
-struct DriverMapping {
-    PropertyId property;
-    const char* attribute;
-};
-
-// The port properties that reach the driver; changes of any other property
-// are not sent.
-constexpr DriverMapping kDriverMappings[] = {
-    {PropTransceiverMode, "TransceiverMode"},
-    {PropForceFifoEnable, "ForceFifoEnable"},
-    {PropRxFifo, "RxFIFO"},
-    {PropTxFifo, "TxFIFO"},
-};
-
+// The driver attribute that takes changes of a port property; none for a
+// property whose changes are not sent.
 const char* DriverAttributeOf(PropertyId property) {
-    for (const DriverMapping& mapping : kDriverMappings) {
-        if (mapping.property == property) return mapping.attribute;
+    for (const RecordField<PortRecord>& field : kPortFields) {
+        if (field.applySends && field.property == property) return field.attribute;
     }
     return nullptr;
 }
@@ -32,15 +22,18 @@ const char* DriverAttributeOf(PropertyId property) {
 // One record whose object is a port. `portName` belongs to the whole call,
 // so that a name still held when the call ends is freed only after the
 // object's reference has been given back.
-HRESULT ApplyPortRecord(const ObjectRef& port, const ChangeRecord& record, HostText& portName) {
-    portName = HostText(CheckedGetString(port, PropPortName));
+HRESULT ApplyPortRecord(const ObjectRef& port, U32 number, const ChangeRecord& record, HostText& portName) {
+    portName = CheckedGetString(port, PropPortName);
     DriverChannel channel;
     if (Failed(OpenDriverChannel(channel))) return status::Fail;
-    DriverChannelCloser closer(channel);
 
     const std::optional<ResourceName> resource = ResourceNameOf(portName.Get());
     portName.Free();
-    if (!resource) return status::InvalidArg;
+    if (!resource) {
+        diagnostics::Failure("port name that no driver request can carry", status::InvalidArg);
+        return status::InvalidArg;
+    }
+    diagnostics::AtItem("record", number, resource->text);
 
     if (record.propertyCount != 0 && record.properties == nullptr) return status::Pointer;
     for (U32 i = 0; i < record.propertyCount; ++i) {
@@ -63,11 +56,12 @@ HRESULT ApplyChangedPortSettings(U32 recordCount, const ChangeRecord* records) n
         for (U32 i = 0; i < recordCount; ++i) {
             if (records == nullptr || records[i].object == nullptr) return status::Pointer;
             const ChangeRecord& record = records[i];
+            diagnostics::AtItem("record", i + 1);
             const ObjectRef object(record.object);
             // The host's answer 1 means "not of the class"; every other value is a port.
             if (CheckedIsType(object, PortClassId) == 1) continue;
             result = status::Ok;
-            const HRESULT applied = ApplyPortRecord(object, record, portName);
+            const HRESULT applied = ApplyPortRecord(object, i + 1, record, portName);
             if (applied != status::Ok) return applied;
         }
         return result;

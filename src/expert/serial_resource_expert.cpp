@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <new>
 
+#include "diagnostics/operation_diagnostics.h"
 #include "expert/apply_port_changes.h"
 #include "serialkiv/identifiers.h"
 
@@ -51,8 +52,10 @@ HRESULT SK_STDCALL cSerialResourceExpert::Slot11(U32, U32, U32, U32, U32, U32, U
 // Arguments 2 and 4 are the host's and not looked at; 1 and 3 must be 0.
 HRESULT SK_STDCALL cSerialResourceExpert::ApplyPortChanges(U32 a1, U32, U32 a3, U32, U32 recordCount,
                                                            const ChangeRecord* records) {
-    if (a1 != 0 || a3 != 0) return status::Fail;
-    return ApplyChangedPortSettings(recordCount, records);
+    diagnostics::Operation operation("ApplyPortChanges", diagnostics::Step::Apply);
+    if (operation) operation.Describe().Decimal(recordCount).Text(recordCount == 1 ? " record" : " records");
+    if (a1 != 0 || a3 != 0) return operation.Ended(status::Fail);
+    return operation.Ended(ApplyChangedPortSettings(recordCount, records));
 }
 
 void* SK_STDCALL cSerialResourceExpert::Destroy(U32 flags) {

@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "driver/driver_channel.h"
+#include "driver/driver_requests.h"
 #include "serialkiv/abi_types.h"
 
 inline constexpr unsigned kHighestComNumber = 256;

@@ -1,18 +1,15 @@
 #include "port_enumeration.h"
 
 #include <cstring>
-#include <iterator>
 
-#include "decimal_text.h"
-#include "fixed_text.h"
-#include "inventory_tables.h"
+#include "diagnostics/diagnostic_notes.h"
+#include "inventory/board_fields.h"
+#include "inventory/decimal_text.h"
+#include "inventory/fixed_text.h"
+#include "inventory/port_fields.h"
+#include "inventory/record_reads.h"
 
 namespace {
-
-constexpr char kBuiltIn[] = "Built-In";
-constexpr char kDefaultStandard[] = "RS-232";
-constexpr char kNoText[] = "";
-constexpr char kUniqueId[] = "UniqueId";
 
 // The number in a port number text such as "Port17": the first four
 // characters are never part of it, and a text too short to have a fifth
@@ -25,44 +22,13 @@ void ToUpperCase(char* text) {
     }
 }
 
-// The port's own attributes, and the two texts that only decide its board.
+// The port's own fields, and the two texts that only decide its board.
 void ReadPortAttributes(const DriverChannel& channel, PortRecord& port, char* busType, char* kivName) {
-    const U32AttributeBinding numbers[] = {
-        {"ForceFifoEnable", &port.ForceFifoEnable, kNotReported},
-        {"FifoRxMin", &port.FifoRxMin, kNotReported},
-        {"FifoRxMax", &port.FifoRxMax, kNotReported},
-        {"FifoRxDefault", &port.FifoRxDefault, kNotReported},
-        {"RxFIFO", &port.RxFIFO, kNotReported},
-        {"FifoTxMin", &port.FifoTxMin, kNotReported},
-        {"FifoTxMax", &port.FifoTxMax, kNotReported},
-        {"FifoTxDefault", &port.FifoTxDefault, kNotReported},
-        {"TxFIFO", &port.TxFIFO, kNotReported},
-        {"TransceiverMode", &port.TransceiverMode, kNotReported},
-        {"MaxBaudRate", &port.MaxBaudRate, kNotReported},
+    const TextRead boardTexts[] = {
+        {kPortBusType.attribute, busType, kPortBusType.missing},
+        {kPortBoardName.attribute, kivName, kPortBoardName.missing},
     };
-    const TextAttributeBinding texts[] = {
-        {"Standard", port.Standard, kDefaultStandard},
-        {"VYPortNumber", port.PortNumberText, kNoText},
-        {"BusType", busType, kNoText},
-        {"KIV_Name", kivName, kBuiltIn},
-    };
-    ReadAttributeTable(channel, port.Name, numbers, std::size(numbers), texts, std::size(texts));
-}
-
-// A board's attributes, all read through the port that it was first met by.
-void ReadBoardAttributes(const DriverChannel& channel, const char* portName, BoardRecord& board) {
-    const U32AttributeBinding numbers[] = {
-        {"SerialNumber", &board.SerialNumber, kNotReported},
-        {"NumberOfPorts", &board.NumberOfPorts, 0},
-        {"SlotNumber", &board.SlotNumber, kNotReported},
-        {"ChassisNumber", &board.ChassisNumber, kNotReported},
-    };
-    const TextAttributeBinding texts[] = {
-        {"KIV_Name", board.KIV_Name, kBuiltIn},
-        {"Standard", board.Standard, kDefaultStandard},
-        {"Isolation", board.Isolation, kNoText},
-    };
-    ReadAttributeTable(channel, portName, numbers, std::size(numbers), texts, std::size(texts));
+    ReadRecordFields<kPortFields>(channel, port.Name, port, boardTexts);
 }
 
 }  // namespace
@@ -70,10 +36,7 @@ void ReadBoardAttributes(const DriverChannel& channel, const char* portName, Boa
 HRESULT FindOrAddBoard(const char* portName, unsigned comNumber, const char* upperCaseBusType,
                        const DriverChannel& channel) {
     U32 uniqueId = 0;
-    U32 length = 0;
-    if (channel.entry(portName, static_cast<U32>(ControlRequest::RequestGetU32), kUniqueId, sizeof kUniqueId,
-                      &uniqueId, sizeof uniqueId, &length) == 0)
-        return status::Fail;
+    if (!GetDriverU32(channel, portName, BareName(kBoardKeyAttribute), uniqueId)) return status::Fail;
 
     PortRecord& port = PortTable[comNumber];
     for (U32 number = 1; number <= BoardTable.Count; ++number) {
@@ -84,12 +47,15 @@ HRESULT FindOrAddBoard(const char* portName, unsigned comNumber, const char* upp
     }
     // A 256th distinct board has no slot: the detection fails rather than
     // leave a port on a plug-in board without its board.
-    if (BoardTable.Count == kMostBoards) return status::Fail;
+    if (BoardTable.Count == kMostBoards) {
+        diagnostics::Failure("a board beyond the most the table holds,", kMostBoards, status::Fail);
+        return status::Fail;
+    }
 
     BoardRecord& board = BoardTable.Boards[++BoardTable.Count];
     board.UniqueId = uniqueId;
     FormatFixedText(board.BusType, sizeof board.BusType, "%s", upperCaseBusType);
-    ReadBoardAttributes(channel, portName, board);
+    ReadRecordFields<kBoardFields>(channel, portName, board);
     FormatFixedText(board.IdentityText, sizeof board.IdentityText, "%x%s", static_cast<unsigned>(uniqueId),
                   board.KIV_Name);
     port.Board = &board;
@@ -98,12 +64,8 @@ HRESULT FindOrAddBoard(const char* portName, unsigned comNumber, const char* upp
 
 HRESULT EnumeratePorts(const DriverChannel& channel) {
     BoardTable.Count = 0;
-    unsigned char presence[kPresenceMapSize] = {};
-    U32 length = 0;
-    if (channel.entry(nullptr, static_cast<U32>(ControlRequest::RequestListPorts), nullptr, 0, presence,
-                      sizeof presence, &length) == 0 ||
-        length != kPresenceMapSize)
-        return status::Fail;
+    PresenceMap presence = {};
+    if (!ListDriverPorts(channel, presence)) return status::Fail;
 
     for (unsigned com = 1; com <= kHighestComNumber; ++com) {
         PortRecord& port = PortTable[com];
@@ -112,12 +74,13 @@ HRESULT EnumeratePorts(const DriverChannel& channel) {
             continue;
         }
         FormatFixedText(port.Name, sizeof port.Name, "COM%u", com);
+        diagnostics::AtPort(port.Name);
         char busType[kInventoryTextSize];
         char kivName[kInventoryTextSize];
         ReadPortAttributes(channel, port, busType, kivName);
         port.PortNumber = ParsePortNumber(port.PortNumberText);
         ToUpperCase(busType);
-        if (std::strcmp(kivName, kBuiltIn) == 0) {
+        if (std::strcmp(kivName, kBuiltInName) == 0) {
             port.Board = nullptr;
             continue;
         }

@@ -1,7 +1,9 @@
 // The host's call for a full detection: the inventory rebuilt from the
 // driver, then mirrored into the store in three steps.
+#include "diagnostics/diagnostic_notes.h"
 #include "driver/driver_channel.h"
 #include "inventory/board_display_names.h"
+#include "inventory/inventory_tables.h"
 #include "inventory/port_enumeration.h"
 #include "publish/found_flags.h"
 #include "publish/publish_board_objects.h"
@@ -16,10 +18,13 @@ namespace {
 // The storage's fast view. A failed query gives its status; a query that
 // succeeds without handing out the view gives E_NOINTERFACE.
 HRESULT QueryFastStorage(const StorageRef& storage, FastStorageRef& fastStorage) {
-    const HRESULT queried =
-        storage->QueryInterface(&IID_IcwzFastStorage, reinterpret_cast<void**>(fastStorage.OutSlot()));
+    const HRESULT queried = diagnostics::StoreCallMade(
+        {"IcwzStorage::QueryInterface", 0},
+        storage->QueryInterface(&IID_IcwzFastStorage, reinterpret_cast<void**>(fastStorage.OutSlot())));
     if (Failed(queried)) return queried;
-    return fastStorage ? status::Ok : status::NoInterface;
+    if (fastStorage) return status::Ok;
+    diagnostics::Failure("IcwzStorage::QueryInterface handed out no fast storage", status::NoInterface);
+    return status::NoInterface;
 }
 
 // Runs with the channel open; whatever it holds goes back before the
@@ -27,13 +32,17 @@ HRESULT QueryFastStorage(const StorageRef& storage, FastStorageRef& fastStorage)
 HRESULT PublishInventory(IcwzStorage* storage, IcwzObject* parent, std::uint8_t& boardsChanged) {
     const StorageRef ownStorage(storage);
     FastStorageRef fastStorage;
+    diagnostics::EnterStep(diagnostics::Step::FastStorageQuery);
     if (const HRESULT hr = QueryFastStorage(ownStorage, fastStorage); hr != status::Ok) return hr;
 
     FoundFlags found{};
+    diagnostics::EnterStep(diagnostics::Step::Reconciliation);
     if (const HRESULT hr = ReconcileBoardObjects(ownStorage, fastStorage, boardsChanged, found); hr != status::Ok) {
         return hr;
     }
+    diagnostics::EnterStep(diagnostics::Step::PortPublication);
     if (const HRESULT hr = PublishPortObjects(ownStorage, fastStorage); hr != status::Ok) return hr;
+    diagnostics::EnterStep(diagnostics::Step::BoardPublication);
     return PublishBoardObjects(ownStorage, fastStorage, parent, found, boardsChanged);
 }
 
@@ -43,15 +52,36 @@ HRESULT DetectBoards(IcwzStorage* storage, IcwzObject* parent, std::uint8_t* boa
 
     DriverChannel channel;
     if (const HRESULT hr = OpenDriverChannel(channel); hr != status::Ok) return hr;
-    const DriverChannelCloser closer(channel);
+    diagnostics::EnterStep(diagnostics::Step::Enumeration);
     if (const HRESULT hr = EnumeratePorts(channel); hr != status::Ok) return hr;
     BuildBoardDisplayNames();
     return PublishInventory(storage, parent, *boardsChanged);
+}
+
+// The arguments that are missing, what a detection that succeeded found,
+// and the flag.
+void DescribeDetection(diagnostics::Arguments& description, const IcwzStorage* storage, const IcwzObject* parent,
+                       const std::uint8_t* boardsChanged, HRESULT result) {
+    if (storage == nullptr) description.Listed("no storage");
+    if (parent == nullptr) description.Listed("no parent");
+    if (boardsChanged == nullptr) {
+        description.Listed("no flag");
+        return;
+    }
+    if (!Failed(result)) {
+        U32 ports = 0;
+        for (unsigned com = 1; com <= kHighestComNumber; ++com) ports += PortTable[com].Name[0] != '\0';
+        description.Listed("found ").Decimal(ports).Text(" ports and ").Decimal(BoardTable.Count).Text(" boards");
+    }
+    description.Listed("boards changed ").Decimal(*boardsChanged);
 }
 
 }  // namespace
 
 extern "C" HRESULT SK_STDCALL SerialKiv_DetectBoards(IcwzStorage* storage, IcwzObject* parent,
                                                      std::uint8_t* boardsChanged) {
-    return StatusOfBody([&] { return DetectBoards(storage, parent, boardsChanged); });
+    diagnostics::Operation operation("SerialKiv_DetectBoards", diagnostics::Step::DriverLoading);
+    const HRESULT result = StatusOfBody([&] { return DetectBoards(storage, parent, boardsChanged); });
+    if (operation) DescribeDetection(operation.Describe(), storage, parent, boardsChanged, result);
+    return operation.Ended(result);
 }

@@ -1,7 +1,8 @@
 #include "publish/publish_board_objects.h"
 
-#include "inventory/inventory_tables.h"
-#include "publish/text_property.h"
+#include "diagnostics/diagnostic_notes.h"
+#include "inventory/board_fields.h"
+#include "publish/field_property.h"
 #include "store/object_relationships.h"
 
 namespace {
@@ -18,7 +19,10 @@ public:
     NewBoardObject(const NewBoardObject&) = delete;
     NewBoardObject& operator=(const NewBoardObject&) = delete;
     ~NewBoardObject() {
-        if (unfinished_) fastStorage_->RemoveObject(unfinished_.Get());
+        if (unfinished_) {
+            diagnostics::StoreCallMade({"IcwzFastStorage::RemoveObject", 0},
+                                       fastStorage_->RemoveObject(unfinished_.Get()));
+        }
     }
     void Created(const ObjectRef& object) { unfinished_ = object; }
     void IdentityWritten() { unfinished_.Reset(); }
@@ -42,15 +46,11 @@ ObjectRef ObjectOfBoard(const StorageRef& storage, const FastStorageRef& fastSto
 }
 
 void WriteBoardDescription(const ObjectRef& object, const BoardRecord& board, NewBoardObject& newObject) {
-    SetTextProperty(object, PropBoardName, board.DisplayName);
-    SetTextProperty(object, PropBoardIdentity, board.IdentityText);
-    newObject.IdentityWritten();
-    SetTextProperty(object, PropBoardStandard, board.Standard);
-    SetTextProperty(object, PropIsolation, board.Isolation);
-    SetTextProperty(object, PropBusType, board.BusType);
-    CheckedSetU32(object, PropSerialNumber, board.SerialNumber);
-    CheckedSetU32(object, PropSlotNumber, board.SlotNumber);
-    CheckedSetU32(object, PropNumberOfPorts, board.NumberOfPorts);
+    for (const RecordField<BoardRecord>& field : kBoardFields) {
+        if (!IsPublished(field)) continue;
+        WriteFieldProperty(object, field, board);
+        if (field.property == PropBoardIdentity) newObject.IdentityWritten();
+    }
 }
 
 // The same on every board object; what they mean is the host's.
@@ -66,6 +66,7 @@ HRESULT PublishBoardObjects(const StorageRef& storage, const FastStorageRef& fas
                             const FoundFlags& found, std::uint8_t& boardsChanged) {
     for (U32 i = 1; i <= BoardTable.Count; ++i) {
         BoardRecord& board = BoardTable.Boards[i];
+        diagnostics::AtBoard(i, board.IdentityText);
         NewBoardObject newObject(fastStorage);
         const ObjectRef object = ObjectOfBoard(storage, fastStorage, board, found[i] == 1, boardsChanged, newObject);
         if (!object) return status::Fail;

@@ -1,5 +1,6 @@
 #include "publish/reconcile_board_objects.h"
 
+#include "diagnostics/diagnostic_notes.h"
 #include "inventory/inventory_tables.h"
 #include "publish/board_identity_matcher.h"
 #include "store/object_relationships.h"
@@ -9,7 +10,7 @@ namespace {
 // The first board whose identity text the object carries, or 0. The text
 // goes back to the host whether it matched or not.
 U32 MatchingBoard(const ObjectRef& object, BoardIdentityMatcher& identities) {
-    const HostText identity(CheckedGetString(object, PropBoardIdentity));
+    const HostText identity = CheckedGetString(object, PropBoardIdentity);
     return identities.FirstMatch(identity.Get());
 }
 
@@ -20,7 +21,8 @@ HRESULT ReconcileBoardObjects(const StorageRef& storage, const FastStorageRef& f
     const ObjectQueryRef query = CheckedCreateObjectQuery(storage, BoardClassId);
     const EnumObjectRef boardObjects = CheckedEnumObjects(fastStorage, query);
     BoardIdentityMatcher identities;
-    for (;;) {
+    for (U32 walked = 1;; ++walked) {
+        diagnostics::AtItem("board object", walked);
         ObjectRef object;
         U32 fetched = 0;
         if (CheckedNext(boardObjects, object, fetched) != status::Ok) return status::Ok;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "diagnostics/diagnostic_notes.h"
 #include "inventory/decimal_text.h"
 #include "inventory/inventory_tables.h"
 #include "serialkiv/serialkiv.h"
@@ -98,11 +99,22 @@ extern "C" HRESULT SK_STDCALL SerialKiv_PortGetInfo(std::uintptr_t, const char* 
     return status::Ok;
 }
 
-extern "C" std::uint8_t SK_STDCALL SerialKiv_IsSecondBoardGreater(IcwzObject* a, IcwzObject* b) {
+namespace {
+
+// A board object's identifier; false when there is no object or its GetID fails.
+bool IdentifierOf(IcwzObject* board, ObjectId& id) {
+    constexpr diagnostics::StoreCallSite kGetId{"IcwzObject::GetID", 0};
+    if (board == nullptr) return false;
+    return !Failed(diagnostics::StoreCallMade(kGetId, board->GetID(&id)));
+}
+
+std::uint8_t CompareBoards(IcwzObject* a, IcwzObject* b) {
     ObjectId idA{};
     ObjectId idB{};
-    if (a == nullptr || Failed(a->GetID(&idA))) return 1;
-    if (b == nullptr || Failed(b->GetID(&idB))) return 1;
+    diagnostics::AtItem("first board object", 0);
+    if (!IdentifierOf(a, idA)) return 1;
+    diagnostics::AtItem("second board object", 0);
+    if (!IdentifierOf(b, idB)) return 1;
 
     BoardPlace placeA;
     BoardPlace placeB;
@@ -116,6 +128,18 @@ extern "C" std::uint8_t SK_STDCALL SerialKiv_IsSecondBoardGreater(IcwzObject* a,
     }
     if (!placeA.found || !placeB.found) return 0;
     return SecondBoardIsGreater(placeA, placeB) ? 1 : 0;
+}
+
+}  // namespace
+
+extern "C" std::uint8_t SK_STDCALL SerialKiv_IsSecondBoardGreater(IcwzObject* a, IcwzObject* b) {
+    diagnostics::Operation operation("SerialKiv_IsSecondBoardGreater", diagnostics::Step::BoardOrder,
+                                     SettingReading::WhileLastSeenSet);
+    if (operation) {
+        if (a == nullptr) operation.Describe().Listed("no first board object");
+        if (b == nullptr) operation.Describe().Listed("no second board object");
+    }
+    return operation.Answered(CompareBoards(a, b));
 }
 
 extern "C" std::uint8_t SK_STDCALL SerialKiv_IsSecondPortGreater(std::uintptr_t, const char* a, const char* b) {

@@ -6,6 +6,7 @@
 
 #include <utility>
 
+#include "diagnostics/diagnostic_notes.h"
 #include "store/ccwz_exception.h"
 #include "store/host_text.h"
 #include "serialkiv/interface_ref.h"
@@ -19,8 +20,11 @@ namespace checked_call_detail {
 
 // An empty holder has no method to call; calling through it would crash.
 template <class T>
-T* Callee(const InterfaceRef<T>& target) {
-    if (!target) throw CcwzException{status::Pointer};
+T* Callee(const diagnostics::StoreCallSite& site, const InterfaceRef<T>& target) {
+    if (!target) {
+        diagnostics::StoreCallNotMade(site, status::Pointer);
+        throw CcwzException{status::Pointer};
+    }
     return target.Get();
 }
 
@@ -40,10 +44,12 @@ Value* OutSlot(Value& value) {
 }  // namespace checked_call_detail
 
 // Calls `method` of the held interface with `arguments`; the non-negative
-// status.
+// status. `site` names the call in diagnostics.
 template <class T, class Method, class... Arguments>
-HRESULT CallChecked(const InterfaceRef<T>& target, Method method, Arguments&&... arguments) {
-    return ThrowIfFailed((checked_call_detail::Callee(target)->*method)(std::forward<Arguments>(arguments)...));
+HRESULT CallChecked(const diagnostics::StoreCallSite& site, const InterfaceRef<T>& target, Method method,
+                    Arguments&&... arguments) {
+    T* callee = checked_call_detail::Callee(site, target);
+    return ThrowIfFailed(diagnostics::StoreCallMade(site, (callee->*method)(std::forward<Arguments>(arguments)...)));
 }
 
 // Calls a method whose last argument is its out slot and yields what the
@@ -51,8 +57,9 @@ HRESULT CallChecked(const InterfaceRef<T>& target, Method method, Arguments&&...
 // value. On failure the holder gives back what the host left in it before
 // the exception leaves.
 template <class Result, class T, class Method, class... Arguments>
-Result CallCheckedForResult(const InterfaceRef<T>& target, Method method, Arguments&&... arguments) {
+Result CallCheckedForResult(const diagnostics::StoreCallSite& site, const InterfaceRef<T>& target, Method method,
+                            Arguments&&... arguments) {
     Result result{};
-    CallChecked(target, method, std::forward<Arguments>(arguments)..., checked_call_detail::OutSlot(result));
+    CallChecked(site, target, method, std::forward<Arguments>(arguments)..., checked_call_detail::OutSlot(result));
     return result;
 }

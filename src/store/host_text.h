@@ -34,9 +34,6 @@ public:
         return &text_;
     }
 
-    // Hands the text on; the receiver frees it.
-    WideChar* Detach() noexcept { return std::exchange(text_, nullptr); }
-
     const WideChar* Get() const noexcept { return text_; }
     explicit operator bool() const noexcept { return text_ != nullptr; }
 

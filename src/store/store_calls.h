@@ -23,10 +23,10 @@ void CheckedSetString(const ObjectRef& object, PropertyId property, const WideCh
 // Empties the reference array.
 HRESULT CheckedSetReferenceArray(const ObjectRef& object, PropertyId property);
 U32 CheckedGetU32(const ObjectRef& object, PropertyId property);
-// The text as the host allocated it; the caller owns it (hold it in a
-// HostText) and frees it with cwzFree. A text that a failing call still
-// wrote is freed before the exception leaves.
-[[nodiscard]] WideChar* CheckedGetString(const ObjectRef& object, PropertyId property);
+// The text as the host allocated it, owned by the holder, which frees it
+// with cwzFree. A text that a failing call still wrote is freed before the
+// exception leaves.
+[[nodiscard]] HostText CheckedGetString(const ObjectRef& object, PropertyId property);
 // With capacity 0 and no array `count` receives the number of entries;
 // otherwise up to `capacity` entries are written, each with a reference
 // added for the caller, and `count` receives the number written.

@@ -14,8 +14,7 @@ namespace {
 simserial::LoadCounts FailedOpenThenClose() {
     DriverChannel channel;
     EXPECT_EQ(OpenDriverChannel(channel), status::Fail);
-    EXPECT_EQ(channel.library, nullptr);
-    EXPECT_EQ(channel.entry, nullptr);
+    EXPECT_FALSE(channel.IsOpen());
     CloseDriverChannel(channel);
     return simserial::Loads();
 }

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 #include "support/simulated_driver_fixture.h"
 
@@ -18,27 +20,32 @@ TEST_F(SimulatedDriverTest, EveryOpenLoadsTheLibraryAndEveryCloseReleasesIt) {
     simserial::LoadRack(json::object());
     for (std::uint32_t round = 1; round <= 2; ++round) {
         ASSERT_EQ(OpenDriverChannel(channel), status::Ok);
-        EXPECT_NE(channel.library, nullptr);
-        EXPECT_NE(channel.entry, nullptr);
+        EXPECT_TRUE(channel.IsOpen());
         EXPECT_EQ(simserial::Loads().loads, round);
         EXPECT_EQ(simserial::Loads().unloads, round - 1);
         CloseDriverChannel(channel);
-        EXPECT_EQ(channel.library, nullptr);
-        EXPECT_EQ(channel.entry, nullptr);
+        EXPECT_FALSE(channel.IsOpen());
         EXPECT_EQ(simserial::Loads().unloads, round);
     }
     CloseDriverChannel(channel);
     EXPECT_EQ(simserial::Loads().unloads, 2u) << "closing an empty channel releases nothing";
 }
 
-TEST_F(SimulatedDriverTest, CloserReleasesTheLibraryWhileAnExceptionTravels) {
-    Open(json::object());
+static_assert(!std::is_copy_constructible_v<DriverChannel> && !std::is_copy_assignable_v<DriverChannel>,
+              "a copy would release the library twice");
+
+TEST_F(SimulatedDriverTest, AChannelReleasesItsLibraryOnceWhenItGoesAlsoWhileAnExceptionTravels) {
+    simserial::LoadRack(json::object());
     try {
-        DriverChannelCloser closer(channel);
+        DriverChannel opened;
+        ASSERT_EQ(OpenDriverChannel(opened), status::Ok);
+        DriverChannel moved = std::move(opened);
+        EXPECT_FALSE(opened.IsOpen()) << "a moved-from channel holds nothing";
+        EXPECT_TRUE(moved.IsOpen());
         throw std::runtime_error("operation failed");
     } catch (const std::runtime_error&) {
     }
-    EXPECT_EQ(channel.library, nullptr);
+    EXPECT_EQ(simserial::Loads().loads, 1u);
     EXPECT_EQ(simserial::Loads().unloads, 1u);
 }
 

@@ -20,7 +20,7 @@ using ::testing::IsEmpty;
 
 constexpr HRESULT kNotFound = memstore::kNotFound;
 
-struct ObjectSpec {
+struct ObjectSetup {
     std::optional<std::u16string> name;  // none: the object has no name
     std::map<PropertyId, U32> values;
     ObjectId classId = PortClassId;
@@ -28,7 +28,7 @@ struct ObjectSpec {
 
 constexpr int kNoObject = -1;
 
-struct RecordSpec {
+struct RecordSetup {
     int object;  // index into the case's objects, or kNoObject
     std::vector<PropertyId> properties;
     bool withArray = true;  // false: the count of `properties` and no array
@@ -36,8 +36,8 @@ struct RecordSpec {
 
 struct Case {
     const char* name;
-    std::vector<ObjectSpec> objects;
-    std::vector<RecordSpec> records;
+    std::vector<ObjectSetup> objects;
+    std::vector<RecordSetup> records;
     std::function<void(CallRecorder&)> faults = {};
     HRESULT expected;
     std::vector<std::string> requests = {};  // what reached the driver, in order
@@ -49,8 +49,8 @@ void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 const std::map<PropertyId, U32> kSettings = {
     {PropTransceiverMode, 2}, {PropForceFifoEnable, 1}, {PropRxFifo, 8}, {PropTxFifo, 16}, {PropFifoRxMin, 1}};
 
-ObjectSpec Port(const std::u16string& name) { return {name, kSettings}; }
-ObjectSpec Board() { return {u"COM2", kSettings, BoardClassId}; }
+ObjectSetup Port(const std::u16string& name) { return {name, kSettings}; }
+ObjectSetup Board() { return {u"COM2", kSettings, BoardClassId}; }
 
 const Case kCases[] = {
     {.name = "EveryMappedPropertyGoesOutWithTheObjectsValue",
@@ -210,9 +210,9 @@ class ApplyCase : public ApplyPortChangesTest, public ::testing::WithParamInterf
 TEST_P(ApplyCase, SendsWhatTheRecordsAskAndEndsWithItsResult) {
     const Case& c = GetParam();
     std::vector<ObjectId> ids;
-    for (const ObjectSpec& object : c.objects) ids.push_back(AddObject(object.name, object.values, object.classId));
+    for (const ObjectSetup& object : c.objects) ids.push_back(AddObject(object.name, object.values, object.classId));
     std::vector<ChangeRecord> records;
-    for (const RecordSpec& record : c.records) {
+    for (const RecordSetup& record : c.records) {
         if (record.object == kNoObject) {
             records.push_back({nullptr, static_cast<U32>(record.properties.size()), record.properties.data()});
         } else {

@@ -8,6 +8,7 @@
 
 #include "serialkiv/cwzutils.h"
 
+#include "inventory/port_fields.h"
 #include "publish/detection_fixture.h"
 
 namespace {
@@ -29,11 +30,12 @@ constexpr U32 kNone = 0xFFFFFFFFu;
 
 Values PortValues(const std::u16string& name, std::vector<U32> numbers, const std::u16string& standard,
                   const std::u16string& numberText) {
-    const PropertyId numbered[] = {PropForceFifoEnable, PropFifoRxMin,     PropFifoRxMax, PropFifoRxDefault,
-                                   PropRxFifo,          PropFifoTxMin,     PropFifoTxMax, PropFifoTxDefault,
-                                   PropTxFifo,          PropTransceiverMode};
+    // `numbers` in the order in which the port's U32 properties are written.
     Values values = {{PropPortName, name}, {PropStandard, standard}, {PropPortNumberText, numberText}};
-    for (std::size_t i = 0; i < numbers.size(); ++i) values[numbered[i]] = numbers[i];
+    std::size_t next = 0;
+    for (const RecordField<PortRecord>& field : kPortFields) {
+        if (IsPublished(field) && IsNumber(field) && next < numbers.size()) values[field.property] = numbers[next++];
+    }
     return values;
 }
 

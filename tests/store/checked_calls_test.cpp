@@ -45,7 +45,7 @@ protected:
             {"GetU32", StoreMethod::GetU32, 0, [this] { EXPECT_EQ(CheckedGetU32(port, PropRxFifo), 8u); }},
             {"GetString", StoreMethod::GetString, 0,
              [this] {
-                 HostText name(CheckedGetString(port, PropPortName));
+                 const HostText name = CheckedGetString(port, PropPortName);
                  EXPECT_EQ(Narrow(name.Get()), u"COM1");
              }},
             {"GetReferenceArray", StoreMethod::GetReferenceArray, 0,

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/driver_channel.h"
+#include "driver/attribute_table.h"
 #include "simserial_client.h"
 
 class SimulatedDriverTest : public ::testing::Test {

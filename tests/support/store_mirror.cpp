@@ -5,7 +5,8 @@
 #include <map>
 #include <optional>
 
-#include "inventory/inventory_tables.h"
+#include "inventory/board_fields.h"
+#include "inventory/port_fields.h"
 #include "publish/widen_text.h"
 #include "serialkiv/identifiers.h"
 
@@ -67,16 +68,14 @@ private:
 
 void ComparePort(Comparison& compare, const ObjectId& id, const PortRecord& port) {
     const std::string what = std::string("port object of ") + port.Name;
-    const std::pair<PropertyId, U32> numbers[] = {
-        {PropForceFifoEnable, port.ForceFifoEnable}, {PropFifoRxMin, port.FifoRxMin},
-        {PropFifoRxMax, port.FifoRxMax},             {PropFifoRxDefault, port.FifoRxDefault},
-        {PropRxFifo, port.RxFIFO},                   {PropFifoTxMin, port.FifoTxMin},
-        {PropFifoTxMax, port.FifoTxMax},             {PropFifoTxDefault, port.FifoTxDefault},
-        {PropTxFifo, port.TxFIFO},                   {PropTransceiverMode, port.TransceiverMode},
-    };
-    for (const auto& [property, value] : numbers) compare.Expect(id, property, value, what);
-    compare.ExpectText(id, PropStandard, port.Standard, what);
-    compare.ExpectText(id, PropPortNumberText, port.PortNumberText, what);
+    for (const RecordField<PortRecord>& field : kPortFields) {
+        if (!IsPublished(field)) continue;
+        if (IsNumber(field)) {
+            compare.Expect(id, field.property, FieldNumber(field, port), what);
+        } else {
+            compare.ExpectText(id, field.property, FieldText(field, port), what);
+        }
+    }
 }
 
 void ComparePorts(Comparison& compare) {
@@ -108,14 +107,14 @@ void CompareBoards(Comparison& compare, const MemoryStore& store, const ObjectId
             compare.Differ(what + ": its Id names no board object");
             continue;
         }
-        compare.ExpectText(board.Id, PropBoardName, board.DisplayName, what);
-        compare.ExpectText(board.Id, PropBoardIdentity, board.IdentityText, what);
-        compare.ExpectText(board.Id, PropBoardStandard, board.Standard, what);
-        compare.ExpectText(board.Id, PropIsolation, board.Isolation, what);
-        compare.ExpectText(board.Id, PropBusType, board.BusType, what);
-        compare.Expect(board.Id, PropSerialNumber, board.SerialNumber, what);
-        compare.Expect(board.Id, PropSlotNumber, board.SlotNumber, what);
-        compare.Expect(board.Id, PropNumberOfPorts, board.NumberOfPorts, what);
+        for (const RecordField<BoardRecord>& field : kBoardFields) {
+            if (!IsPublished(field)) continue;
+            if (IsNumber(field)) {
+                compare.Expect(board.Id, field.property, FieldNumber(field, board), what);
+            } else {
+                compare.ExpectText(board.Id, field.property, FieldText(field, board), what);
+            }
+        }
         compare.Expect(board.Id, PropBoardFixedI32Zero, I32{0}, what);
         compare.Expect(board.Id, PropBoardFixedI32One, I32{1}, what);
         compare.Expect(board.Id, PropBoardFixedU32One, U32{1}, what);

@@ -3,7 +3,8 @@
 // type and electrical standard call for, and written into the driver.
 #include <cstring>
 
-#include "driver/driver_channel.h"
+#include "diagnostics/operation_diagnostics.h"
+#include "driver/driver_requests.h"
 #include "serialkiv/serialkiv.h"
 
 namespace {
@@ -31,24 +32,12 @@ const FifoLevels* LevelsFor(const char* uartType) {
     return nullptr;
 }
 
-// A text attribute asked for by its bare name; an answer that fills the
-// whole buffer is cut to its first 63 characters.
-bool ReadText(const DriverChannel& channel, const char* resource, const char* attribute,
-              char (&text)[kDriverTextSize]) {
-    U32 length = 0;
-    const bool answered = channel.entry(resource, static_cast<U32>(ControlRequest::RequestGetText), attribute,
-                                        static_cast<U32>(std::strlen(attribute) + 1), text, kDriverTextSize,
-                                        &length) != 0;
-    text[kDriverTextSize - 1] = '\0';
-    return answered;
-}
-
 HRESULT Import(const DriverChannel& channel, const char* resource, std::uint8_t forceFifo, U32 txIndex, U32 rxIndex,
                U32 modeIndex) {
     if (SetDriverU32(channel, resource, "ForceFifoEnable", forceFifo) == 0) return status::Fail;
 
     char uartType[kDriverTextSize] = {};
-    if (!ReadText(channel, resource, "SerialControllerType", uartType)) return status::Fail;
+    if (!GetDriverText(channel, resource, BareName("SerialControllerType"), uartType)) return status::Fail;
     if (const FifoLevels* levels = LevelsFor(uartType)) {
         if (rxIndex < kLevelCount && SetDriverU32(channel, resource, "RxFIFO", levels->rx[rxIndex]) == 0)
             return status::Fail;
@@ -57,18 +46,14 @@ HRESULT Import(const DriverChannel& channel, const char* resource, std::uint8_t 
     }
 
     char standard[kDriverTextSize] = {};
-    if (!ReadText(channel, resource, "Standard", standard)) return status::Fail;
+    if (!GetDriverText(channel, resource, BareName("Standard"), standard)) return status::Fail;
     if (std::strcmp(standard, "RS-485") == 0 && modeIndex < kLevelCount &&
         SetDriverU32(channel, resource, "TransceiverMode", kTransceiverModeBase + modeIndex) == 0)
         return status::Fail;
     return status::Ok;
 }
 
-}  // namespace
-
-extern "C" HRESULT SK_STDCALL SerialKiv_ImportAdvancedSettings(std::uintptr_t, const char* port,
-                                                               std::uint8_t forceFifo, U32 txIndex, U32 rxIndex,
-                                                               U32 modeIndex) {
+HRESULT ImportSettings(const char* port, std::uint8_t forceFifo, U32 txIndex, U32 rxIndex, U32 modeIndex) {
     // A longer name would address another port if it were cut.
     if (port == nullptr || strnlen(port, kMaxPortNameLength + 1) > kMaxPortNameLength) return status::Fail;
     char resource[kMaxPortNameLength + 1] = {};
@@ -76,6 +61,20 @@ extern "C" HRESULT SK_STDCALL SerialKiv_ImportAdvancedSettings(std::uintptr_t, c
 
     DriverChannel channel;
     if (const HRESULT opened = OpenDriverChannel(channel); Failed(opened)) return opened;
-    const DriverChannelCloser closer(channel);
     return Import(channel, resource, forceFifo, txIndex, rxIndex, modeIndex);
+}
+
+}  // namespace
+
+extern "C" HRESULT SK_STDCALL SerialKiv_ImportAdvancedSettings(std::uintptr_t, const char* port,
+                                                               std::uint8_t forceFifo, U32 txIndex, U32 rxIndex,
+                                                               U32 modeIndex) {
+    diagnostics::Operation operation("SerialKiv_ImportAdvancedSettings", diagnostics::Step::Import);
+    if (operation) {
+        // The name as far as a port name can go, and a little: enough to see what the host passed.
+        diagnostics::Arguments& arguments = operation.Describe();
+        arguments.Quoted(port, kMaxPortNameLength + 8).Text(" force ").Decimal(forceFifo);
+        arguments.Text(" tx ").Decimal(txIndex).Text(" rx ").Decimal(rxIndex).Text(" mode ").Decimal(modeIndex);
+    }
+    return operation.Ended(ImportSettings(port, forceFifo, txIndex, rxIndex, modeIndex));
 }

@@ -170,7 +170,6 @@ TEST(ImportAdvancedSettings, AFailingStandardReadLeavesTheEarlierValuesWritten) 
 
     DriverChannel channel;
     ASSERT_EQ(OpenDriverChannel(channel), status::Ok);
-    const DriverChannelCloser closer(channel);
     U32 force = 0, rx = 0, tx = 0, mode = 0;
     const U32AttributeBinding values[] = {
         {"ForceFifoEnable", &force, 0}, {"RxFIFO", &rx, 0}, {"TxFIFO", &tx, 0}, {"TransceiverMode", &mode, 0xDEAD}};

@@ -1,0 +1,42 @@
+// The names by which tools show the store's properties: each identifier's
+// name without its prefix, so that output reads "RxFifo" rather than
+// 0x58C0004A. Listed by the kind of object that carries them, in the order
+// in which tools list them.
+#pragma once
+
+#include "serialkiv/identifiers.h"
+
+struct PropertyIdName {
+    PropertyId id;
+    const char* name;
+};
+
+inline constexpr PropertyIdName kPortPropertyNames[] = {
+    {PropPortName, "PortName"},
+    {PropStandard, "Standard"},
+    {PropPortNumberText, "PortNumberText"},
+    {PropTransceiverMode, "TransceiverMode"},
+    {PropForceFifoEnable, "ForceFifoEnable"},
+    {PropRxFifo, "RxFifo"},
+    {PropFifoRxMin, "FifoRxMin"},
+    {PropFifoRxMax, "FifoRxMax"},
+    {PropFifoRxDefault, "FifoRxDefault"},
+    {PropTxFifo, "TxFifo"},
+    {PropFifoTxMin, "FifoTxMin"},
+    {PropFifoTxMax, "FifoTxMax"},
+    {PropFifoTxDefault, "FifoTxDefault"},
+};
+
+inline constexpr PropertyIdName kBoardPropertyNames[] = {
+    {PropBoardName, "BoardName"},
+    {PropBoardIdentity, "BoardIdentity"},
+    {PropBoardStandard, "BoardStandard"},
+    {PropIsolation, "Isolation"},
+    {PropBusType, "BusType"},
+    {PropSerialNumber, "SerialNumber"},
+    {PropSlotNumber, "SlotNumber"},
+    {PropNumberOfPorts, "NumberOfPorts"},
+};
+
+// Reference arrays, on objects of any class.
+inline constexpr PropertyIdName kReferenceArrayNames[] = {{RefChildren, "Children"}, {RefParents, "Parents"}};

@@ -1,0 +1,42 @@
+// Where the lines of one export call go, as the process's environment
+// variable SERIALKIV_DIAGNOSTICS says: the word "debugger" sends each line
+// to OutputDebugStringA; any other value is a file that the lines are
+// appended to, opened for the length of the call and shared with readers
+// and other writers. Unset, empty, too long, or a file that cannot be
+// opened: nowhere, in silence.
+#pragma once
+
+#include <cstddef>
+
+#include "win32.h"
+
+inline constexpr char kDiagnosticsSetting[] = "SERIALKIV_DIAGNOSTICS";
+
+// When the setting is read.
+enum class SettingReading {
+    // At every call: for exports that load the driver, next to which
+    // reading it costs nothing worth counting.
+    EveryCall,
+    // Only while the last reading (by any export) found it set: for an
+    // export that asks only the store, whose calls with the setting unset
+    // then cost no more than the test of a flag.
+    WhileLastSeenSet,
+};
+
+class DiagnosticsOutput {
+public:
+    DiagnosticsOutput() noexcept = default;
+    DiagnosticsOutput(const DiagnosticsOutput&) = delete;
+    DiagnosticsOutput& operator=(const DiagnosticsOutput&) = delete;
+    ~DiagnosticsOutput() { Close(); }
+
+    // Reads the setting and opens what it names; whether lines now go somewhere.
+    bool Open(SettingReading reading) noexcept;
+    // One line, with its line end, in one piece; a failed write is ignored.
+    void Write(const char* line, std::size_t length) noexcept;
+    void Close() noexcept;
+
+private:
+    HANDLE file_ = INVALID_HANDLE_VALUE;
+    bool debugger_ = false;
+};

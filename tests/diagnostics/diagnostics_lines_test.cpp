@@ -1,0 +1,271 @@
+// The lines that diagnostics write: for a detection, an apply, an import
+// and a board comparison with failures injected, a line where each
+// failure happens, naming the step, the port or board, and the driver
+// request or store call with its status; and one closing line per call
+// with its arguments, counts, time and result.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "diagnostics/diagnostics_fixture.h"
+#include "publish/detection_fixture.h"
+#include "serialkiv/expert_interfaces.h"
+
+namespace {
+
+using memstore::CallRecorder;
+using memstore::StoreMethod;
+using nlohmann::json;
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+constexpr HRESULT kInjected = memstore::kInjectedFailure;
+constexpr char kInjectedText[] = "0x80071234 unknown";
+
+class DetectionLinesTest : public DetectionTest {
+protected:
+    void TearDown() override {
+        DetectionTest::TearDown();
+        std::filesystem::remove_all(file);
+    }
+    std::vector<std::string> Lines() const { return LinesOf(file); }
+    const std::filesystem::path file = FreshTemporaryPath("lines.txt");
+    DiagnosticsSetting setting{file.string()};
+};
+
+struct DetectionCase {
+    const char* what;
+    std::function<void(json& rack, memstore::MemoryStore& store, CallRecorder& recorder)> arrange;
+    const char* failureAt;  // step and subject
+    std::string failure;
+    const char* found;  // the closing line's arguments
+    const char* result;
+};
+
+TEST_F(DetectionLinesTest, EachFailureNamesItsStepSubjectAndCallAndTheCallEndsWithItsCounts) {
+    const DetectionCase cases[] = {
+        {"the board's unique identifier is refused",
+         [](json& rack, auto&, auto&) { rack["driver"]["failRequests"] = {47}; }, "enumeration, COM3",
+         "driver request GetU32 COM3 \"UniqueId\" refused: 0x80004005 E_FAIL", "boards changed 0",
+         "0x80004005 E_FAIL"},
+        {"the port list is refused", [](json& rack, auto&, auto&) { rack["driver"]["listPortsFails"] = true; },
+         "enumeration", "driver request ListPorts refused: 0x80004005 E_FAIL",
+         "boards changed 0", "0x80004005 E_FAIL"},
+        {"the port list is short", [](json& rack, auto&, auto&) { rack["driver"]["listPortsLength"] = 100; },
+         "enumeration", "driver request ListPorts answered a presence map of length 100: 0x80004005 E_FAIL",
+         "boards changed 0", "0x80004005 E_FAIL"},
+        {"the fast storage is refused",
+         [](json&, auto&, CallRecorder& r) { r.FailCall(StoreMethod::QueryInterface, 1, kInjected); },
+         "fast-storage query", std::string("store call IcwzStorage::QueryInterface: ") + kInjectedText,
+         "boards changed 0", kInjectedText},
+        {"an old board object's identity cannot be read",
+         [](json&, memstore::MemoryStore& oldStore, CallRecorder& r) {
+             oldStore.SetValue(oldStore.AddObject(BoardClassId), PropBoardIdentity, u"gone");
+             r.FailCall(StoreMethod::GetString, 1, kInjected);
+         },
+         "reconciliation, board object 1", std::string("store call IcwzObject::GetString 0xB8C0001A: ") + kInjectedText,
+         "boards changed 0", kInjectedText},
+        {"a port value cannot be written",
+         [](json&, auto&, CallRecorder& r) { r.FailCall(StoreMethod::SetU32, 3, kInjected); }, "port publication, COM1",
+         std::string("store call IcwzObject::SetU32 0x58C00048: ") + kInjectedText,
+         "boards changed 0", kInjectedText},
+        {"the store hands out no port object",
+         [](json&, auto&, CallRecorder& r) {
+             r.RewriteCall(StoreMethod::CreateInstance, 1, [](memstore::StoreCall& call, HRESULT result) {
+                 auto** object = static_cast<IcwzObject**>(call.out);
+                 if (*object != nullptr) (*object)->Release();
+                 *object = nullptr;
+                 return result;
+             });
+         },
+         "port publication, COM1", "IcwzStorage::CreateInstance handed out no object: 0x80004005 E_FAIL",
+         "boards changed 0", "0x80004005 E_FAIL"},
+        {"a board cannot be hung under the parent",
+         [](json&, auto&, CallRecorder& r) { r.FailCall(StoreMethod::AddToReferenceArray, 1, kInjected); },
+         "board publication, board 1 \"1234Quad RS-232\"",
+         std::string("store call IcwzObject::AddToReferenceArray 0xEEC0000C: ") + kInjectedText,
+         "boards changed 1", "0x80004005 E_FAIL"},
+    };
+    for (const DetectionCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(file);
+        json rack = RealisticRack();
+        memstore::MemoryStore caseStore;
+        CallRecorder caseRecorder;
+        caseStore.SetHooks(&caseRecorder);
+        const ObjectId caseParent = caseStore.AddObject(kHostParentClass);
+        c.arrange(rack, caseStore, caseRecorder);
+        simserial::LoadRack(rack);
+        std::uint8_t flag = 0xAA;
+        const HRESULT result =
+            ModuleUnderTest().exports().detectBoards(caseStore.Storage(), caseStore.Object(caseParent), &flag);
+        EXPECT_NE(result, status::Ok);
+
+        const std::vector<std::string> lines = Lines();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_THAT(lines, Contains(FailureAt(std::string("SerialKiv_DetectBoards: ") + c.failureAt, c.failure)));
+        EXPECT_THAT(lines.back(), Closing(std::string("SerialKiv_DetectBoards ") + c.found, simserial::Log().size(),
+                                          caseRecorder.StatusCalls().size(), c.result));
+        EXPECT_THAT(caseStore.UnbalancedReferences(), IsEmpty());
+    }
+}
+
+TEST_F(DetectionLinesTest, ARefusedAttributeReadSaysThatTheDefaultIsUsed) {
+    EXPECT_EQ(Detect(RealisticRack()), status::Ok);
+    const std::vector<std::string> lines = Lines();
+    EXPECT_THAT(lines, Contains(FailureAt("SerialKiv_DetectBoards: enumeration, COM2",
+                                          "driver request GetText COM2 \"Standard\" refused: default used")));
+    EXPECT_THAT(lines, Contains(FailureAt("SerialKiv_DetectBoards: enumeration, COM6",
+                                          "driver request GetU32 COM6 \"FifoRxMin\" refused: default used")));
+    EXPECT_THAT(lines.back(), Closing("SerialKiv_DetectBoards found 10 ports and 3 boards, boards changed 1",
+                                      simserial::Log().size(), recorder.StatusCalls().size(), "0x00000000 S_OK"));
+}
+
+TEST_F(DetectionLinesTest, MissingArgumentsAreNamed) {
+    EXPECT_EQ(ModuleUnderTest().exports().detectBoards(nullptr, store.Object(parent), nullptr), status::InvalidArg);
+    EXPECT_THAT(Lines(), ElementsAre(Closing("SerialKiv_DetectBoards no storage, no flag", 0, 0,
+                                             "0x80070057 E_INVALIDARG")));
+}
+
+// A board name of odd bytes, longer than its field: the line stays plain
+// text within its length (CheckedLines checks every line).
+TEST_F(DetectionLinesTest, ABoardNameOfAnyBytesStaysPlainTextWithinTheLine) {
+    json rack = RealisticRack();
+    RackBoardAttributes(rack, 0)["KIV_Name"] = std::string("Quad \x01\x7F \"\xC3\xA9\" ") + std::string(80, 'x');
+    recorder.FailCall(StoreMethod::AddToReferenceArray, 1, kInjected);
+    EXPECT_EQ(Detect(rack), status::Fail);
+    EXPECT_THAT(Lines(), Contains(FailureAt("SerialKiv_DetectBoards: board publication, board 1 \"1234Quad ?? \"??\" " +
+                                                std::string(63 - 4 - 13, 'x') + "\"",
+                                            std::string("store call IcwzObject::AddToReferenceArray 0xEEC0000C: ") +
+                                                kInjectedText)));
+}
+
+TEST_F(DetectionLinesTest, ABoardComparisonCountsItsTwoStoreCalls) {
+    ASSERT_EQ(Detect(RealisticRack()), status::Ok);
+    const std::vector<ObjectId> boards = Boards();
+    ASSERT_EQ(boards.size(), kRealisticBoards);
+    std::filesystem::remove_all(file);
+    const auto compare = ModuleUnderTest().exports().isSecondBoardGreater;
+    EXPECT_EQ(compare(store.Object(boards[0]), store.Object(boards[1])), 1);
+    recorder.FailCall(StoreMethod::GetID, 2, kInjected);
+    EXPECT_EQ(compare(store.Object(boards[0]), store.Object(boards[1])), 1);
+    EXPECT_EQ(compare(nullptr, store.Object(boards[1])), 1);
+    EXPECT_THAT(Lines(),
+                ElementsAre(Closing("SerialKiv_IsSecondBoardGreater", 0, 2, "answered 1"),
+                            FailureAt("SerialKiv_IsSecondBoardGreater: board order, second board object",
+                                      std::string("store call IcwzObject::GetID: ") + kInjectedText),
+                            Closing("SerialKiv_IsSecondBoardGreater", 0, 2, "answered 1"),
+                            Closing("SerialKiv_IsSecondBoardGreater no first board object", 0, 0, "answered 1")));
+}
+
+// The comparison reads the setting only while the last reading found it
+// set; the exports that load the driver read it at every call.
+TEST_F(DetectionLinesTest, TheBoardComparisonFollowsTheLastReadingOfTheSetting) {
+    const auto compare = ModuleUnderTest().exports().isSecondBoardGreater;
+    const auto import = ModuleUnderTest().exports().importAdvancedSettings;
+    ASSERT_EQ(Detect(RealisticRack()), status::Ok);
+    const std::vector<ObjectId> boards = Boards();
+    IcwzObject* a = store.Object(boards[0]);
+    IcwzObject* b = store.Object(boards[1]);
+    std::filesystem::remove_all(file);
+
+    compare(a, b);  // written
+    SetEnvironmentVariableA(kDiagnosticsVariable, nullptr);
+    compare(a, b);  // reads: unset
+    SetEnvironmentVariableA(kDiagnosticsVariable, file.string().c_str());
+    compare(a, b);  // not read again
+    import(0, "COM1-and-more", 0, 0, 0, 0);  // reads: set
+    compare(a, b);  // written
+    EXPECT_THAT(Lines(), ElementsAre(Closing("SerialKiv_IsSecondBoardGreater", 0, 2, "answered 1"),
+                                     ::testing::HasSubstr(": SerialKiv_ImportAdvancedSettings "),
+                                     Closing("SerialKiv_IsSecondBoardGreater", 0, 2, "answered 1")));
+}
+
+class ChangeLinesTest : public DiagnosticsFileTest {
+protected:
+    ObjectId Port(const std::u16string& name, U32 value) {
+        const ObjectId id = store.AddObject(PortClassId);
+        store.SetValue(id, PropPortName, name);
+        for (const PropertyId property : {PropRxFifo, PropTxFifo, PropTransceiverMode}) store.SetValue(id, property, value);
+        return id;
+    }
+    HRESULT Apply(const json& rack, std::vector<ChangeRecord> records) {
+        simserial::LoadRack(rack);
+        void* made = nullptr;
+        EXPECT_EQ(ModuleUnderTest().exports().createExpert(ExpertClassId, &made), status::Ok);
+        auto* expert = static_cast<IcwzResourceExpert4*>(made);
+        const HRESULT result = expert->ApplyPortChanges(0, 0, 0, 0, static_cast<U32>(records.size()), records.data());
+        EXPECT_EQ(expert->Release(), 0u);
+        EXPECT_THAT(store.UnbalancedReferences(), IsEmpty());
+        return result;
+    }
+    static json Rack(json driver = json::object()) {
+        return {{"builtInPorts", {{{"com", 1}, {"attributes", json::object()}}, {{"com", 2}, {"attributes", json::object()}}}},
+                {"driver", std::move(driver)}};
+    }
+
+    memstore::MemoryStore store;
+    CallRecorder recorder;
+    DiagnosticsSetting setting{file.string()};
+};
+
+constexpr PropertyId kFifos[] = {PropRxFifo, PropTxFifo};
+constexpr PropertyId kMode[] = {PropTransceiverMode};
+
+TEST_F(ChangeLinesTest, ApplyNamesTheRecordThePortAndTheFailingRequestOrCall) {
+    const ObjectId first = Port(u"COM1", 14);
+    const ObjectId board = store.AddObject(BoardClassId);
+    const ObjectId second = Port(u"COM2", 129);
+    const ObjectId overlong = Port(u"COM12345", 1);
+    const std::vector<ChangeRecord> records = {
+        {store.Object(first), 2, kFifos}, {store.Object(board), 1, kMode}, {store.Object(second), 1, kMode}};
+    store.SetHooks(&recorder);
+
+    EXPECT_EQ(Apply(Rack({{"failRequests", {2}}}), records), status::Fail);
+    EXPECT_THAT(Lines(), ElementsAre(FailureAt("ApplyPortChanges: apply, record 1 \"COM1\"",
+                                               "driver request SetU32 COM1 \"TxFIFO\" = 14 refused: 0x80004005 E_FAIL"),
+                                     Closing("ApplyPortChanges 3 records", 2, 4, "0x80004005 E_FAIL")));
+
+    std::filesystem::remove_all(file);
+    recorder.ClearCalls();
+    recorder.FailCall(StoreMethod::GetString, 2, kInjected);
+    EXPECT_EQ(Apply(Rack(), records), kInjected);
+    EXPECT_THAT(Lines(), ElementsAre(FailureAt("ApplyPortChanges: apply, record 3",
+                                               std::string("store call IcwzObject::GetString 0xB8C00043: ") +
+                                                   kInjectedText),
+                                     Closing("ApplyPortChanges 3 records", 2, 7, kInjectedText)));
+
+    std::filesystem::remove_all(file);
+    EXPECT_EQ(Apply(Rack(), {{store.Object(overlong), 1, kMode}}), status::InvalidArg);
+    EXPECT_THAT(Lines(), ElementsAre(FailureAt("ApplyPortChanges: apply, record 1",
+                                               "port name that no driver request can carry: 0x80070057 E_INVALIDARG"),
+                                     Closing("ApplyPortChanges 1 record", 0, 2, "0x80070057 E_INVALIDARG")));
+}
+
+TEST_F(ChangeLinesTest, ImportNamesThePortItsSettingsAndTheFailingRequest) {
+    const auto import = ModuleUnderTest().exports().importAdvancedSettings;
+    const json port = {{"com", 3}, {"attributes", {{"SerialControllerType", "16550"}, {"Standard", "RS-485"}}}};
+    simserial::LoadRack({{"builtInPorts", {port}}});
+    EXPECT_EQ(import(0, "COM3", 1, 2, 3, 1), status::Ok);
+    simserial::LoadRack({{"builtInPorts", {port}}, {"driver", {{"failRequests", {2}}}}});
+    EXPECT_EQ(import(0, "COM3", 1, 2, 3, 1), status::Fail);
+    EXPECT_EQ(import(0, "COM3\x01toolongname", 0, 0, 0, 0), status::Fail);
+    EXPECT_EQ(import(0, nullptr, 0, 0, 0, 0), status::Fail);
+    EXPECT_THAT(
+        Lines(),
+        ElementsAre(Closing("SerialKiv_ImportAdvancedSettings \"COM3\" force 1 tx 2 rx 3 mode 1", 6, 0, "0x00000000 S_OK"),
+                    FailureAt("SerialKiv_ImportAdvancedSettings: import",
+                              "driver request GetText COM3 \"SerialControllerType\" refused: 0x80004005 E_FAIL"),
+                    Closing("SerialKiv_ImportAdvancedSettings \"COM3\" force 1 tx 2 rx 3 mode 1", 2, 0,
+                            "0x80004005 E_FAIL"),
+                    Closing("SerialKiv_ImportAdvancedSettings \"COM3?toolongnam\" force 0 tx 0 rx 0 mode 0", 0, 0,
+                            "0x80004005 E_FAIL"),
+                    Closing("SerialKiv_ImportAdvancedSettings (none) force 0 tx 0 rx 0 mode 0", 0, 0,
+                            "0x80004005 E_FAIL")));
+}
+
+}  // namespace

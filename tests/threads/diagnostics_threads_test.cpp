@@ -1,0 +1,141 @@
+// Diagnosed applies on several host threads at once: each call's lines
+// carry its own thread's counts and failures, and no line is torn or mixed
+// with another. Natively all threads append to one file. Under Wine they
+// go to the debugger instead: Wine emulates a handle that only appends by
+// writing at the end it last saw, so that lines of handles appending at the
+// same moment overwrite each other there (Windows itself always appends).
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "diagnostics/diagnostics_fixture.h"
+#include "expert/apply_fixture.h"
+
+namespace {
+
+using ::testing::AnyOf;
+
+constexpr int kRounds = 30;
+constexpr PropertyId kFifos[] = {PropRxFifo, PropTxFifo};
+
+// One thread's port, in a store of its own (the store serves one thread).
+struct ThreadPort {
+    explicit ThreadPort(const std::u16string& name) {
+        id = store.AddObject(PortClassId);
+        store.SetValue(id, PropPortName, name);
+        store.SetValue(id, PropRxFifo, 16u);
+        store.SetValue(id, PropTxFifo, 8u);
+        record = {store.Object(id), 2, kFifos};
+    }
+    memstore::MemoryStore store;
+    ObjectId id{};
+    ChangeRecord record{};
+    DWORD thread = 0;
+};
+
+// The lines written while `work` runs, by the thread that wrote them.
+using LinesByThread = std::map<DWORD, std::vector<std::string>>;
+
+#if defined(_WIN32)
+
+constexpr DWORD kDebugText = 0x40010006;  // DBG_PRINTEXCEPTION_C
+std::mutex textsGuard;
+std::map<DWORD, std::string> textsByThread;
+
+LONG WINAPI CollectDebugText(EXCEPTION_POINTERS* exception) {
+    const EXCEPTION_RECORD* record = exception->ExceptionRecord;
+    if (record->ExceptionCode == kDebugText && record->NumberParameters >= 2) {
+        const std::lock_guard<std::mutex> lock(textsGuard);
+        textsByThread[GetCurrentThreadId()] += reinterpret_cast<const char*>(record->ExceptionInformation[1]);
+    }
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
+template <class Work>
+LinesByThread LinesWrittenBy(Work work, const std::filesystem::path&) {
+    const DiagnosticsSetting setting("debugger");
+    textsByThread.clear();
+    void* handler = AddVectoredExceptionHandler(1, CollectDebugText);
+    work();
+    RemoveVectoredExceptionHandler(handler);
+    LinesByThread lines;
+    for (const auto& [thread, text] : textsByThread) lines[thread] = CheckedLines(text);
+    return lines;
+}
+
+#else
+
+template <class Work>
+LinesByThread LinesWrittenBy(Work work, const std::filesystem::path& file) {
+    {
+        const DiagnosticsSetting setting(file.string());
+        work();
+    }
+    LinesByThread lines;
+    for (const std::string& line : LinesOf(file)) {
+        const std::size_t number = line.find(' ') + 1;
+        lines[static_cast<DWORD>(std::stoul(line.substr(number, line.find(':') - number)))].push_back(line);
+    }
+    return lines;
+}
+
+#endif
+
+class DiagnosedApplyThreadsTest : public ApplyPortChangesTest {
+protected:
+    void TearDown() override {
+        ApplyPortChangesTest::TearDown();
+        std::filesystem::remove_all(file);
+    }
+    const std::filesystem::path file = FreshTemporaryPath("lines.txt");
+};
+
+TEST_F(DiagnosedApplyThreadsTest, EachCallWritesItsOwnCountsAndFailures) {
+    // COM4 refuses TxFIFO: its calls fail after both requests.
+    ThreadPort ports[] = {ThreadPort(u"COM1"), ThreadPort(u"COM2"), ThreadPort(u"COM3"), ThreadPort(u"COM4")};
+    const LinesByThread lines = LinesWrittenBy(
+        [&] {
+            std::atomic<bool> go{false};
+            std::vector<std::thread> threads;
+            for (ThreadPort& port : ports) {
+                threads.emplace_back([&] {
+                    port.thread = GetCurrentThreadId();
+                    while (!go.load()) std::this_thread::yield();
+                    for (int round = 0; round < kRounds; ++round) expert->ApplyPortChanges(0, 0, 0, 0, 1, &port.record);
+                });
+            }
+            go.store(true);
+            for (std::thread& thread : threads) thread.join();
+        },
+        file);
+
+    EXPECT_EQ(lines.size(), std::size(ports)) << "lines of threads that made no call";
+    for (const ThreadPort& port : ports) {
+        const bool refused = &port == &ports[3];
+        const auto own = lines.find(port.thread);
+        ASSERT_NE(own, lines.end());
+        ASSERT_EQ(own->second.size(), refused ? 2u * kRounds : kRounds);
+        const std::string prefix = "serialkiv " + std::to_string(port.thread) + ": ";
+        for (std::size_t i = 0; i < own->second.size(); ++i) {
+            const std::string& line = own->second[i];
+            EXPECT_THAT(line, ::testing::StartsWith(prefix));
+            if (refused && i % 2 == 0) {
+                EXPECT_THAT(line, FailureAt("ApplyPortChanges: apply, record 1 \"COM4\"",
+                                            "driver request SetU32 COM4 \"TxFIFO\" = 8 refused: 0x80004005 E_FAIL"));
+            } else {
+                EXPECT_THAT(line, Closing("ApplyPortChanges 1 record", 2, 4,
+                                          refused ? "0x80004005 E_FAIL" : "0x00000000 S_OK"));
+            }
+        }
+        EXPECT_THAT(port.store.UnbalancedReferences(), ::testing::IsEmpty());
+    }
+    ExpectNothingLeftBehind();
+}
+
+}  // namespace
