@@ -52,6 +52,15 @@ void CommandLine::Flag(const std::string& names, bool& value, const std::string&
     command_.add_flag(names, value, help)->disable_flag_override();
 }
 
+bool NamesInstalledDriver(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (word == "--") return false;
+        if (word == kInstalledDriverFlag) return true;
+    }
+    return false;
+}
+
 unsigned long long ParseWholeNumber(const std::string& text, const std::string& what, unsigned long long highest) {
     const bool hexadecimal = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
     const std::string digits = hexadecimal ? text.substr(2) : text;

@@ -15,7 +15,11 @@
 
 class CommandLine {
 public:
-    explicit CommandLine(CLI::App& command) : command_(command) {}
+    // `installedDriver`: the line names --installed-driver, so the commands
+    // that take a rack leave its argument out.
+    CommandLine(CLI::App& command, bool installedDriver) : command_(command), installedDriver_(installedDriver) {}
+
+    bool InstalledDriverNamed() const { return installedDriver_; }
 
     // A positional argument that must be given.
     void Argument(const std::string& name, std::string& value, const std::string& help);
@@ -31,7 +35,15 @@ public:
 
 private:
     CLI::App& command_;
+    bool installedDriver_;
 };
+
+// The flag that stands in place of a rack.
+inline constexpr char kInstalledDriverFlag[] = "--installed-driver";
+
+// Whether the words of a command line name kInstalledDriverFlag before any
+// "--" that ends the options.
+bool NamesInstalledDriver(int argc, char** argv);
 
 // A whole number for an option or argument: decimal, or hexadecimal after
 // 0x; throws a usage HostError naming `what` when it is not one or exceeds

@@ -10,5 +10,7 @@ std::vector<std::unique_ptr<Command>> AllCommands() {
     commands.push_back(MakeComparePortsCommand());
     commands.push_back(MakeCompareBoardsCommand());
     commands.push_back(MakeDescribeCommand());
+    commands.push_back(MakeInstallDriverCommand());
+    commands.push_back(MakeCaptureCommand());
     return commands;
 }

@@ -14,6 +14,8 @@ std::unique_ptr<Command> MakePortInfoCommand();
 std::unique_ptr<Command> MakeComparePortsCommand();
 std::unique_ptr<Command> MakeCompareBoardsCommand();
 std::unique_ptr<Command> MakeDescribeCommand();
+std::unique_ptr<Command> MakeInstallDriverCommand();
+std::unique_ptr<Command> MakeCaptureCommand();
 
 // Every command, in the order the overview lists them.
 std::vector<std::unique_ptr<Command>> AllCommands();

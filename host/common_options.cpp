@@ -2,10 +2,15 @@
 
 #include "module_loader.h"
 
-SessionFiles SessionOptions::Files() const { return {rack, store, module.value_or(DefaultModulePath())}; }
+SessionFiles SessionOptions::Files() const {
+    return {installedDriver ? std::nullopt : std::optional<std::string>(rack), store, module.value_or(DefaultModulePath())};
+}
 
 void DeclareRack(CommandLine& line, SessionOptions& options) {
-    line.Argument("RACK.json", options.rack, "the rack description that the simulated serial driver answers for");
+    if (!line.InstalledDriverNamed())
+        line.Argument("RACK.json", options.rack, "the rack description that the simulated serial driver answers for");
+    line.Flag(kInstalledDriverFlag, options.installedDriver,
+              "use the driver installed at the fixed path as it is, as a host would (no RACK.json then)");
 }
 
 void DeclareStore(CommandLine& line, SessionOptions& options) {
@@ -21,7 +26,8 @@ void DeclareJson(CommandLine& line, OutputOptions& options) {
 }
 
 void DeclareTrace(CommandLine& line, OutputOptions& options) {
-    line.Flag("-t,--trace", options.trace, "list every driver request and store call of the module, in order");
+    line.Flag("-t,--trace", options.trace,
+              "list every driver request with its answer and every store call of the module, in order");
 }
 
 void DeclareStoreSession(CommandLine& line, SessionOptions& session, OutputOptions& output) {

@@ -7,9 +7,10 @@
 #include "command_line.h"
 #include "host_session.h"
 
-// RACK.json, --store and --module.
+// RACK.json (or --installed-driver in its place), --store and --module.
 struct SessionOptions {
     std::string rack;
+    bool installedDriver = false;
     std::optional<std::string> store;
     std::optional<std::string> module;
 
@@ -22,6 +23,8 @@ struct OutputOptions {
     bool trace = false;
 };
 
+// RACK.json, or --installed-driver: a line that names the flag takes no
+// rack argument, so that the command's other arguments keep their places.
 void DeclareRack(CommandLine& line, SessionOptions& options);
 void DeclareStore(CommandLine& line, SessionOptions& options);
 void DeclareModule(CommandLine& line, std::optional<std::string>& module);

@@ -14,6 +14,8 @@ public:
 
 private:
     Comparison Compare(HostSession& session, const std::string& first, const std::string& second) override {
+        NoteAbsentPort(session, first);
+        NoteAbsentPort(session, second);
         return {first, second, session.Module().isSecondPortGreater(0, first.c_str(), second.c_str())};
     }
 };

@@ -10,13 +10,13 @@
 namespace {
 
 struct DetectResult final : CommandResult {
-    std::string rack;
+    std::optional<std::string> rack;  // none for the installed driver
     std::optional<std::string> store;
     bool boardsChanged = false;
     std::optional<StoreTree> tree;  // none when the detection failed
 
     nlohmann::ordered_json Json() const override {
-        nlohmann::ordered_json fields = {{"rack", rack}, {"store", store ? nlohmann::ordered_json(*store) : nullptr},
+        nlohmann::ordered_json fields = {{"rack", rack ? nlohmann::ordered_json(*rack) : nullptr}, {"store", store ? nlohmann::ordered_json(*store) : nullptr},
                                          {"boardsChanged", boardsChanged}};
         if (tree) fields.update(StoreTreeJson(*tree));
         return fields;
@@ -31,7 +31,8 @@ class DetectCommand final : public Command {
 public:
     DetectCommand()
         : Command("detect", "run a detection and show the store it leaves",
-                  "Loads RACK.json into the simulated serial driver and runs one detection\n"
+                  "Loads RACK.json into the simulated serial driver (with --installed-driver: uses the\n"
+                  "driver at the fixed path as it is) and runs one detection\n"
                   "(SerialKiv_DetectBoards) into the store, under the store's parent object (made in\n"
                   "the store when it has none). Prints the store as a tree: the parent, the board\n"
                   "objects under it with their properties, and each board's port objects with theirs.\n"
@@ -48,7 +49,7 @@ public:
     int Run() override {
         HostSession session(session_.Files());
         DetectResult result;
-        result.rack = session_.rack;
+        result.rack = session_.Files().rack;
         result.store = session_.store;
         const HostSession::Detection detection = session.Detect();
         result.boardsChanged = detection.boardsChanged;

@@ -9,6 +9,7 @@
 #include "host_error.h"
 #include "module_loader.h"
 #include "serialkiv/serial_driver.h"
+#include "simserial.h"
 
 #if !defined(_WIN32)
 #include "dos_paths.h"
@@ -20,21 +21,16 @@ namespace {
 
 #if defined(_WIN32)
 constexpr const char* kSimulatedDriverFile = "\\serial.dll";
+constexpr const char* kSimulatedHardwareFile = "simserial.dll";
 #else
 constexpr const char* kSimulatedDriverFile = "/libserial.so";
+constexpr const char* kSimulatedHardwareFile = "libsimserial.so";
 #endif
+constexpr std::uint32_t kMessageSize = 1024;
 
 // The simulated driver forwards to the simulated hardware library; its
 // file names that library, a real driver's does not.
 constexpr const char* kSimulatedDriverMark = "simserial";
-
-std::string DriverPathInPrefix() {
-#if defined(_WIN32)
-    return kSerialDriverPath;
-#else
-    return platform::MapDosPath(kSerialDriverPath);
-#endif
-}
 
 std::optional<std::string> FileBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -44,35 +40,66 @@ std::optional<std::string> FileBytes(const fs::path& path) {
     return bytes.str();
 }
 
-void CopyInto(const std::string& bytes, const fs::path& target) {
+}  // namespace
+
+void ReplaceFileSafely(const fs::path& target, const std::string& bytes, const std::string& what) {
     std::error_code error;
     fs::create_directories(target.parent_path(), error);
-    if (error) throw FailureError(target.parent_path().string() + ": cannot make the driver's folder: " + error.message());
-    // A program that loads the driver meanwhile sees the old file or the
-    // new one, never half.
+    if (error) throw FailureError(target.parent_path().string() + ": cannot make the folder: " + error.message());
+    // A program that reads the file meanwhile sees the old file or the new
+    // one, never half.
     try {
         fileio::ReplaceContents(target.string(), bytes);
     } catch (const fileio::FileWriteError& failed) {
-        throw FailureError(std::string(failed.what()) + " (placing the simulated serial driver)");
+        throw FailureError(std::string(failed.what()) + " (writing " + what + ")");
     }
 }
 
-}  // namespace
+std::string InstalledDriverPath() {
+#if defined(_WIN32)
+    return kSerialDriverPath;
+#else
+    return platform::MapDosPath(kSerialDriverPath);
+#endif
+}
 
 DriverPlacement PlaceSimulatedDriver() {
     const fs::path source = ProgramDirectory() + kSimulatedDriverFile;
     const std::optional<std::string> simulated = FileBytes(source);
     if (!simulated) throw FailureError(source.string() + ": the simulated serial driver is missing beside the program");
 
-    DriverPlacement placement{DriverPathInPrefix(), ""};
+    DriverPlacement placement{InstalledDriverPath(), ""};
     const std::optional<std::string> present = FileBytes(placement.path);
     if (present == simulated) return placement;
     if (present && present->find(kSimulatedDriverMark) == std::string::npos) {
         throw FailureError(placement.path + ": holds a serial driver other than the simulated one; move it away, or "
                            "choose another prefix (SERIALKIV_PREFIX natively, WINEPREFIX under Wine)");
     }
-    CopyInto(*simulated, placement.path);
+    ReplaceFileSafely(placement.path, *simulated, "the simulated serial driver");
     placement.note = (present ? "replaced an older simulated serial driver at " : "placed the simulated serial driver at ") +
                      placement.path + " (from " + source.string() + ")";
     return placement;
+}
+
+std::vector<std::string> InstallSimulatedDriver(const std::string& rackPath) {
+    const std::optional<std::string> rack = FileBytes(rackPath);
+    if (!rack) throw FileError(rackPath + ": cannot be read");
+    char message[kMessageSize] = {};
+    if (SimSerial_CheckRack(rack->c_str(), rackPath.c_str(), message, kMessageSize) == 0) throw FileError(message);
+
+    const fs::path hardwareSource = fs::path(ProgramDirectory()) / kSimulatedHardwareFile;
+    const std::optional<std::string> hardware = FileBytes(hardwareSource);
+    if (!hardware)
+        throw FailureError(hardwareSource.string() + ": the simulated serial hardware is missing beside the program");
+
+    std::vector<std::string> done;
+    const DriverPlacement driver = PlaceSimulatedDriver();
+    if (!driver.note.empty()) done.push_back(driver.note);
+    const fs::path folder = fs::path(driver.path).parent_path();
+    if (FileBytes(folder / kSimulatedHardwareFile) != hardware)
+        ReplaceFileSafely(folder / kSimulatedHardwareFile, *hardware, "the simulated serial hardware");
+    ReplaceFileSafely(folder / SIMSERIAL_INSTALLED_RACK_FILE, *rack, "the rack of the simulated serial driver");
+    done.push_back("the simulated serial driver at " + driver.path + " answers for the rack " + rackPath +
+                   " on its own (" + (folder / SIMSERIAL_INSTALLED_RACK_FILE).string() + ")");
+    return done;
 }

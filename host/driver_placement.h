@@ -2,7 +2,9 @@
 // reference host puts the simulated driver, built beside it, there first.
 #pragma once
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 struct DriverPlacement {
     std::string path;  // the driver's fixed path as this process reaches it
@@ -10,7 +12,25 @@ struct DriverPlacement {
     std::string note;
 };
 
+// Writes `bytes` into a temporary file beside `target` and renames it over
+// `target`: a program that reads the file meanwhile sees the old one or the
+// new one, never half, and a failed write leaves the old one. Throws a
+// HostError (exit status 1) naming the file and `what` it was to hold.
+void ReplaceFileSafely(const std::filesystem::path& target, const std::string& bytes, const std::string& what);
+
+// The driver's fixed path as this process reaches it.
+std::string InstalledDriverPath();
+
 // Puts the simulated driver at the fixed path when the file is missing or
 // is an older build of the simulated driver. A file that is some other
 // driver is left alone: that throws a HostError, as does a failed copy.
 DriverPlacement PlaceSimulatedDriver();
+
+// Makes the simulated driver at the fixed path answer for the rack in the
+// file `rackPath` on its own, in any program that loads it: the driver as
+// PlaceSimulatedDriver puts it, the simulated hardware library beside it,
+// and the rack's text beside it as the driver's rack file. A rack that
+// cannot be read or is not valid throws a HostError (exit status 3) before
+// anything is placed; a driver that is not the simulated one is left alone
+// as PlaceSimulatedDriver does. Returns what was done, a line each.
+std::vector<std::string> InstallSimulatedDriver(const std::string& rackPath);

@@ -1,6 +1,6 @@
 #include "driver_requests.h"
 
-#include "property_values.h"
+#include "driver_exchange.h"
 #include "simserial.h"
 #include "simserial_client.h"
 
@@ -8,42 +8,24 @@ namespace {
 
 // Where a RequestSetU32 record carries its value, after the 64-byte name.
 constexpr std::size_t kSetValueOffset = 64;
+constexpr std::uint32_t kSetU32Code = 4;
 
-const char* RequestName(std::uint32_t code) {
-    switch (code) {
-        case 1: return "ListPorts";
-        case 2: return "GetU32";
-        case 3: return "GetText";
-        case 4: return "SetU32";
-        default: return nullptr;
-    }
-}
-
-TraceEntry Describe(std::size_t number, const simserial::LoggedRequest& request) {
-    TraceEntry entry;
-    entry.json["source"] = "driver";
-    entry.json["number"] = number;
-    const char* name = RequestName(request.code);
-    entry.json["request"] = name != nullptr ? name : "request " + std::to_string(request.code);
-    entry.json["code"] = request.code;
-    entry.text = "driver #" + std::to_string(number) + " " + entry.json["request"].get<std::string>();
-    if (request.resource) {
-        entry.json["resource"] = *request.resource;
-        entry.text += " " + *request.resource;
-    }
-    if (request.code == 2 || request.code == 3 || request.code == 4) {
-        entry.json["attribute"] = request.AttributeName();
-        entry.text += " " + QuotedText(request.AttributeName());
-    }
-    if (request.code == 4 && request.input && request.input->size() >= kSetValueOffset + 4) {
+DriverExchange ExchangeOf(std::size_t index, const simserial::LoggedRequest& request) {
+    DriverExchange exchange;
+    exchange.resource = request.resource;
+    exchange.code = request.code;
+    exchange.attribute = request.AttributeName();
+    if (request.code == kSetU32Code && request.input && request.input->size() >= kSetValueOffset + 4) {
         const std::uint8_t* bytes = request.input->data() + kSetValueOffset;
-        const std::uint32_t value = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
-        entry.json["value"] = value;
-        entry.text += " = " + std::to_string(value);
+        exchange.setValue = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
     }
-    entry.json["succeeded"] = request.succeeded;
-    entry.text += request.succeeded ? " -> ok" : " -> FAILED";
-    return entry;
+    exchange.succeeded = request.succeeded;
+    SimSerialLogAnswer answer{};
+    if (SimSerial_GetLogAnswer(static_cast<std::uint32_t>(index), &answer) != 0) {
+        exchange.output.assign(answer.output, answer.output + answer.outputSize);
+        if (answer.hadLength != 0) exchange.length = answer.length;
+    }
+    return exchange;
 }
 
 }  // namespace
@@ -54,9 +36,16 @@ std::size_t DriverRequestCount(std::size_t known) {
     return known;
 }
 
+std::vector<DriverExchange> DriverExchanges(std::size_t from) {
+    std::vector<DriverExchange> exchanges;
+    const std::vector<simserial::LoggedRequest> log = simserial::Log(static_cast<std::uint32_t>(from));
+    for (std::size_t i = 0; i < log.size(); ++i) exchanges.push_back(ExchangeOf(from + i, log[i]));
+    return exchanges;
+}
+
 std::vector<TraceEntry> DriverRequestEntries() {
     std::vector<TraceEntry> entries;
-    const std::vector<simserial::LoggedRequest> log = simserial::Log();
-    for (std::size_t i = 0; i < log.size(); ++i) entries.push_back(Describe(i + 1, log[i]));
+    const std::vector<DriverExchange> exchanges = DriverExchanges(0);
+    for (std::size_t i = 0; i < exchanges.size(); ++i) entries.push_back(DescribeExchange(i + 1, exchanges[i]));
     return entries;
 }

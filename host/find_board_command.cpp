@@ -58,6 +58,7 @@ private:
     void DeclareArguments(CommandLine& line) override { line.Argument("PORT", port_, "the port, COM3 say"); }
 
     int Ask(HostSession& session, const HostSession::Detection& detection, const Report& report) override {
+        NoteAbsentPort(session, port_);
         FindBoardResult result(detection, port_);
         FoundBoard found;
         const HRESULT status = session.Module().portFindBoard(0, port_.c_str(), &found.board, &found.boardClass);

@@ -10,10 +10,12 @@
 #include "store_names.h"
 
 HostSession::HostSession(const SessionFiles& files) : files_(files), trace_(store_) {
-    try {
-        simserial::LoadRackFile(files_.rack);
-    } catch (const simserial::RackRefused& refused) {
-        throw FileError(refused.what());
+    if (files_.rack) {
+        try {
+            simserial::LoadRackFile(*files_.rack);
+        } catch (const simserial::RackRefused& refused) {
+            throw FileError(refused.what());
+        }
     }
     if (files_.store) {
         try {
@@ -23,8 +25,12 @@ HostSession::HostSession(const SessionFiles& files) : files_(files), trace_(stor
             throw FileError(bad.what());
         }
     }
-    const DriverPlacement driver = PlaceSimulatedDriver();
-    if (!driver.note.empty()) std::fprintf(stderr, "serialkiv-host: %s\n", driver.note.c_str());
+    if (files_.rack) {
+        const DriverPlacement driver = PlaceSimulatedDriver();
+        if (!driver.note.empty()) std::fprintf(stderr, "serialkiv-host: %s\n", driver.note.c_str());
+    } else if (const std::string installed = InstalledDriverPath(); !std::filesystem::exists(installed)) {
+        std::fprintf(stderr, "serialkiv-host: no serial driver is installed at %s\n", installed.c_str());
+    }
     try {
         module_ = std::make_unique<LoadedModule>(files_.module);
     } catch (const ModuleLoadError& error) {

@@ -13,7 +13,7 @@
 #include "trace_recorder.h"
 
 struct SessionFiles {
-    std::string rack;
+    std::optional<std::string> rack;  // none: the driver installed at the fixed path, as it is
     std::optional<std::string> store;  // none: an empty store, not saved
     std::string module;
 };
@@ -22,7 +22,8 @@ class HostSession {
 public:
     // In this order, so that a bad file stops the run before anything is
     // changed: the rack, the store's lock (held until the session ends),
-    // the store file when it exists, the driver, the module. Throws
+    // the store file when it exists, the driver (put in place for a rack;
+    // left as it is without one), the module. Throws
     // HostError (and the loaders' own errors) naming the file.
     explicit HostSession(const SessionFiles& files);
     ~HostSession();
@@ -33,6 +34,7 @@ public:
     const ModuleExports& Module() const { return module_->exports(); }
     const TraceRecorder& Trace() const { return trace_; }
     const std::optional<std::string>& StorePath() const { return files_.store; }
+    const SessionFiles& Files() const { return files_; }
 
     // The object the boards hang under: the store's first object of the
     // parent class, made when there is none.

@@ -63,6 +63,7 @@ private:
     }
 
     int Ask(HostSession& session, const HostSession::Detection& detection, const Report& report) override {
+        NoteAbsentPort(session, port_);
         const U32 labelSize = labelSize_.value_or(kDefaultLabelSize);
         PortInfoResult result(detection, port_, labelSize);
         PortInfo info;

@@ -19,7 +19,9 @@ std::string Utf8Text(const std::u16string& text) {
     return memstore::Utf8FromUtf16(repaired).value_or("");
 }
 
-std::string QuotedText(const std::string& text) { return nlohmann::json(text).dump(); }
+std::string QuotedText(const std::string& text) {
+    return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
 
 std::string ValueText(const memstore::PropertyValue& value) {
     if (const U32* u32 = std::get_if<U32>(&value)) return *u32 == 0xFFFFFFFFu ? "0xFFFFFFFF" : std::to_string(*u32);

@@ -3,13 +3,16 @@
 #include <fmt/format.h>
 
 #include "module_boards.h"
+#include "serialkiv/identifiers.h"
 
 namespace {
 
 constexpr const char* kDetectsFirst =
     "The module keeps its inventory in process memory only, so this command first loads\n"
-    "RACK.json into the simulated driver and runs a detection in the same process (into the\n"
-    "store of --store when given, saved back afterwards).\n";
+    "RACK.json into the simulated driver (with --installed-driver: uses the driver at the fixed\n"
+    "path as it is) and runs a detection in the same process (into the store of --store when\n"
+    "given, saved back afterwards). A port that the detection did not find is noted on\n"
+    "standard error; the module's answer is printed all the same.\n";
 
 // 1 and 0 as true and false; anything else as the byte it is.
 std::string AnswerWord(std::uint8_t answer) {
@@ -19,6 +22,16 @@ std::string AnswerWord(std::uint8_t answer) {
 }
 
 }  // namespace
+
+void NoteAbsentPort(HostSession& session, const std::string& port) {
+    const std::u16string wanted(port.begin(), port.end());
+    for (const ObjectId& id : session.Store().ObjectIds()) {
+        const std::optional<memstore::PropertyValue> name = session.Store().Value(id, PropPortName);
+        if (name && std::holds_alternative<std::u16string>(*name) && std::get<std::u16string>(*name) == wanted) return;
+    }
+    fmt::print(stderr, "serialkiv-host: note: {} has no port {}; the module's answer follows\n",
+               session.Files().rack.value_or("the installed driver"), port);
+}
 
 nlohmann::ordered_json QueryResult::Json() const {
     nlohmann::ordered_json fields = {{"detection", DetectionJson(detection_)}};

@@ -10,6 +10,11 @@
 #include "host_session.h"
 #include "report.h"
 
+// A port that the detection did not find is noted on standard error: the
+// module still answers, but whoever asked should know that the rack (or
+// the installed driver) lacks it.
+void NoteAbsentPort(HostSession& session, const std::string& port);
+
 // A query's result: how the detection went, then the answer.
 class QueryResult : public CommandResult {
 public:

@@ -44,13 +44,18 @@ int Report::FinishAnswered(HostSession& session, const CommandResult& result) co
     return Render(result, ending);
 }
 
-int Report::Print(const CommandResult& result) const { return Render(result, Ending{}); }
+int Report::Print(const CommandResult& result, std::optional<HRESULT> status) const {
+    Ending ending;
+    ending.status = status;
+    return Render(result, ending);
+}
 
 int Report::Render(const CommandResult& result, const Ending& ending) const {
     if (output_.json) {
         nlohmann::ordered_json fields = {{"command", command_}};
         fields.update(result.Json());
-        if (ending.status) AddStatus(fields, *ending.status);
+        // A result without a status of its own was had without a failure.
+        AddStatus(fields, ending.status.value_or(0));
         if (!ending.failedCall.empty()) fields["failed"] = ending.failedCall;
         if (!ending.unbalanced.empty()) fields["unbalancedReferences"] = ending.unbalanced;
         if (ending.trace) fields["trace"] = EntryJson(*ending.trace);

@@ -5,6 +5,7 @@
 // one-line message on standard error.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,8 +35,9 @@ public:
     int Finish(HostSession& session, const CommandResult& result, const std::string& call, HRESULT status) const;
     // The same for a result that has no status of its own.
     int FinishAnswered(HostSession& session, const CommandResult& result) const;
-    // A result without a session.
-    int Print(const CommandResult& result) const;
+    // A result without a session, with its status when it has one of its
+    // own (then shown in text too).
+    int Print(const CommandResult& result, std::optional<HRESULT> status = std::nullopt) const;
 
 private:
     struct Ending;

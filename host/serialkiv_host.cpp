@@ -58,7 +58,7 @@ int Run(int argc, char** argv) {
     for (const auto& command : commands) {
         CLI::App* part = app.add_subcommand(command->Name(), command->Summary());
         part->footer(command->Description());
-        CommandLine line(*part);
+        CommandLine line(*part, NamesInstalledDriver(argc, argv));
         command->Declare(line);
     }
 

@@ -12,11 +12,7 @@
 
 #include "memory_store.h"
 #include "store_hooks.h"
-
-struct TraceEntry {
-    std::string text;  // one line
-    nlohmann::ordered_json json;
-};
+#include "trace_entry.h"
 
 // Attached to the store as its hooks. Store calls are recorded as they
 // return, with the number of driver requests logged by then; the driver's

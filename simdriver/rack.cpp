@@ -115,16 +115,45 @@ private:
         constexpr auto kHighest = std::numeric_limits<std::uint32_t>::max();
         if (value.is_null()) return AttributeValue{};
         if (value.is_string()) return AttributeValue{AttributeValue::Kind::Text, 0, value.get<std::string>()};
+        if (value.is_object()) return AttributeValue{AttributeValue::Kind::Text, 0, TextBytes(value, where)};
         const bool inRange = (value.is_number_unsigned() && value.get<std::uint64_t>() <= kHighest) ||
                              (value.is_number_integer() && !value.is_number_unsigned() &&
                               value.get<std::int64_t>() >= kLowest);
         if (!inRange) {
             Fail(where, "expected a whole number from " + std::to_string(kLowest) + " to " + std::to_string(kHighest) +
-                            " (a U32 attribute), a text, or null (does not answer); got " +
+                            " (a U32 attribute), a text, {\"bytes\": HEX} (a text by its bytes), or null (does not "
+                            "answer); got " +
                             (value.is_number() ? jsontext::ShortJson(value) : std::string(value.type_name())));
         }
         // A negative number stands for the U32 of the same bits.
         return AttributeValue{AttributeValue::Kind::Number, static_cast<std::uint32_t>(value.get<std::int64_t>()), {}};
+    }
+
+    // {"bytes": "4b49ff"}: a text given byte by byte, two hexadecimal digits
+    // each, for answers that are not UTF-8.
+    std::string TextBytes(const json& value, const Pointer& where) const {
+        ExpectObject(value, where, {"bytes"});
+        const Pointer at = where / "bytes";
+        if (!value.contains("bytes") || !value["bytes"].is_string())
+            Fail(where, "a text by its bytes needs \"bytes\", a text of hexadecimal digits");
+        const std::string& digits = value["bytes"].get_ref<const std::string&>();
+        if (digits.size() % 2 != 0) Fail(at, "expected two hexadecimal digits for each byte, got an odd number of them");
+        std::string bytes;
+        for (std::size_t i = 0; i < digits.size(); i += 2) {
+            const int high = HexDigit(digits[i]);
+            const int low = HexDigit(digits[i + 1]);
+            if (high < 0 || low < 0)
+                Fail(at, "expected hexadecimal digits, got \"" + digits.substr(i, 2) + "\" at " + std::to_string(i));
+            bytes += static_cast<char>(high * 16 + low);
+        }
+        return bytes;
+    }
+
+    static int HexDigit(char digit) {
+        if (digit >= '0' && digit <= '9') return digit - '0';
+        if (digit >= 'a' && digit <= 'f') return digit - 'a' + 10;
+        if (digit >= 'A' && digit <= 'F') return digit - 'A' + 10;
+        return -1;
     }
 
     void ReadFaults(const json& driver, const Pointer& where) {

@@ -19,6 +19,9 @@
 #define SIMSERIAL_API __attribute__((visibility("default")))
 #endif
 
+// The rack that the driver library answers for on its own: this file beside it.
+#define SIMSERIAL_INSTALLED_RACK_FILE "serial-rack.json"
+
 #define SIMSERIAL_RESOURCE_SIZE 64
 #define SIMSERIAL_LOGGED_INPUT_SIZE 256
 
@@ -34,6 +37,15 @@ struct SimSerialLogEntry {
     uint8_t hadInput;                            // 0 when the input address was null
     uint32_t outSize;
     int32_t result;  // what the driver answered: nonzero success, 0 failure
+};
+
+// What the caller's buffers held when request `index` returned: the answer
+// the driver gave.
+struct SimSerialLogAnswer {
+    uint32_t outputSize;                         // bytes kept in output: outSize, at most 256; 0 without output
+    uint8_t output[SIMSERIAL_LOGGED_INPUT_SIZE];
+    uint8_t hadLength;                           // 0 when the length address was null
+    uint32_t length;                             // what the length address held afterwards
 };
 
 struct SimSerialLoadCounts {
@@ -73,6 +85,23 @@ SIMSERIAL_API int32_t SimSerial_LoadRackFile(const char* path, char* message, ui
 // logged. The source is called with the driver's lock held, so requests of
 // several threads reach it one at a time.
 SIMSERIAL_API void SimSerial_SetAnswerSource(SimSerialAnswerSource source, void* context);
+
+// The rack file beside the driver library (serial-rack.json), named by the
+// library each time it is mapped. As long as no program of the process has
+// loaded a rack, the first request after that reads the file and loads it
+// when its text differs from the one loaded last, so that the driver answers
+// for it on its own: a missing file is an empty rack, one that cannot be
+// read or is not valid fails every request. The log is kept, and request
+// numbers count on from it.
+SIMSERIAL_API void SimSerial_UseInstalledRackFile(const char* path);
+
+// Checks a rack description without loading it: 1, or 0 with the reason in
+// `message` as SimSerial_LoadRack gives it.
+SIMSERIAL_API int32_t SimSerial_CheckRack(const char* text, const char* sourceName, char* message,
+                                          uint32_t messageSize);
+
+// The answer to request `index`; 0 when there is no such entry.
+SIMSERIAL_API int32_t SimSerial_GetLogAnswer(uint32_t index, struct SimSerialLogAnswer* answer);
 
 // Entry `index` of the log (0 is the first request); 0 when there is no
 // such entry.

@@ -13,18 +13,24 @@ void PutMessage(char* message, std::uint32_t size, const char* text) {
     if (message != nullptr && size > 0) std::snprintf(message, size, "%s", text);
 }
 
-template <typename ReadRack>
-std::int32_t LoadWith(ReadRack read, char* message, std::uint32_t messageSize) {
+// Runs `work`: 1, or 0 with the reason in `message`.
+template <typename Work>
+std::int32_t Attempt(Work work, const char* failure, char* message, std::uint32_t messageSize) {
     try {
-        simserial::TheDriver().Load(read());
+        work();
         PutMessage(message, messageSize, "");
         return 1;
     } catch (const std::exception& error) {
         PutMessage(message, messageSize, error.what());
     } catch (...) {
-        PutMessage(message, messageSize, "the rack could not be loaded");
+        PutMessage(message, messageSize, failure);
     }
     return 0;
+}
+
+template <typename ReadRack>
+std::int32_t LoadWith(ReadRack read, char* message, std::uint32_t messageSize) {
+    return Attempt([&] { simserial::TheDriver().Load(read()); }, "the rack could not be loaded", message, messageSize);
 }
 
 }  // namespace
@@ -54,6 +60,24 @@ std::int32_t SimSerial_LoadRack(const char* text, const char* sourceName, char* 
 
 std::int32_t SimSerial_LoadRackFile(const char* path, char* message, std::uint32_t messageSize) {
     return LoadWith([&] { return simserial::ReadRackFile(path != nullptr ? path : ""); }, message, messageSize);
+}
+
+void SimSerial_UseInstalledRackFile(const char* path) {
+    try {
+        simserial::TheDriver().UseInstalledRackFile(path != nullptr ? path : "");
+    } catch (...) {
+        // Without memory for the path the driver goes on as it was.
+    }
+}
+
+std::int32_t SimSerial_CheckRack(const char* text, const char* sourceName, char* message, std::uint32_t messageSize) {
+    const char* source = sourceName != nullptr ? sourceName : "rack";
+    return Attempt([&] { simserial::ParseRack(text != nullptr ? text : "", source); }, "the rack could not be read",
+                   message, messageSize);
+}
+
+std::int32_t SimSerial_GetLogAnswer(std::uint32_t index, SimSerialLogAnswer* answer) {
+    return answer != nullptr && simserial::TheDriver().LogAnswer(index, *answer) ? 1 : 0;
 }
 
 std::int32_t SimSerial_GetLogEntry(std::uint32_t index, SimSerialLogEntry* entry) {

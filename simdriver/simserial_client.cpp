@@ -34,10 +34,10 @@ std::string LoggedRequest::AttributeName() const {
     return std::string(bytes, strnlen(bytes, input->size()));
 }
 
-std::vector<LoggedRequest> Log() {
+std::vector<LoggedRequest> Log(std::uint32_t from) {
     std::vector<LoggedRequest> log;
     SimSerialLogEntry entry{};
-    for (std::uint32_t i = 0; SimSerial_GetLogEntry(i, &entry) != 0; ++i) {
+    for (std::uint32_t i = from; SimSerial_GetLogEntry(i, &entry) != 0; ++i) {
         LoggedRequest& request = log.emplace_back();
         if (entry.hasResource != 0) request.resource = entry.resource;
         request.code = entry.code;

@@ -38,7 +38,8 @@ struct LoggedRequest {
     std::string AttributeName() const;
 };
 
-std::vector<LoggedRequest> Log();
+// The logged requests from index `from` (0 is the first) on.
+std::vector<LoggedRequest> Log(std::uint32_t from = 0);
 
 struct LoadCounts {
     std::uint32_t loads = 0;

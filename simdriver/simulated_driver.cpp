@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace simserial {
@@ -51,12 +54,60 @@ SimSerialLogEntry Logged(const char* resource, std::uint32_t code, const void* i
     return entry;
 }
 
+SimSerialLogAnswer AnswerIn(const void* out, std::uint32_t outSize, const std::uint32_t* outLength) {
+    SimSerialLogAnswer answer{};
+    if (out != nullptr) {
+        answer.outputSize = std::min<std::uint32_t>(outSize, sizeof answer.output);
+        std::memcpy(answer.output, out, answer.outputSize);
+    }
+    answer.hadLength = outLength != nullptr;
+    if (outLength != nullptr) answer.length = *outLength;
+    return answer;
+}
+
 }  // namespace
 
 void SimulatedDriver::Load(Rack rack) {
     std::lock_guard lock(mutex_);
     rack_ = std::move(rack);
+    rackLoaded_ = true;
     StartAfresh();
+}
+
+void SimulatedDriver::UseInstalledRackFile(std::string path) {
+    std::lock_guard lock(mutex_);
+    installed_.path = std::move(path);
+    installed_.pending = true;
+}
+
+bool SimulatedDriver::FollowInstalledRack() {
+    if (rackLoaded_ || installed_.path.empty()) return true;
+    if (installed_.pending) {
+        installed_.pending = false;
+        std::optional<std::string> text;
+        bool readable = true;
+        if (std::ifstream file(installed_.path, std::ios::binary); file) {
+            std::ostringstream bytes;
+            bytes << file.rdbuf();
+            readable = !file.bad();
+            text = bytes.str();
+        } else {
+            readable = !std::filesystem::exists(installed_.path);
+        }
+        if (!readable) {
+            installed_.usable = false;
+        } else if (!installed_.read || text != installed_.text) {
+            try {
+                rack_ = text ? ParseRack(*text, installed_.path) : Rack{};
+                installed_.usable = true;
+            } catch (const RackError&) {
+                installed_.usable = false;
+            }
+        }
+        installed_.read = readable;
+        installed_.text = readable ? std::move(text) : std::nullopt;
+    }
+    return installed_.usable;
 }
 
 void SimulatedDriver::SetAnswerSource(SimSerialAnswerSource source, void* context) {
@@ -80,9 +131,12 @@ std::int32_t SimulatedDriver::Request(const char* resource, std::uint32_t code, 
     } else {
         const auto number = static_cast<std::uint32_t>(log_.size() + 1);
         const bool scriptedFailure = rack_.faults.failRequests.count(number) != 0;
-        entry.result = !scriptedFailure && Answer(resource, code, in, inSize, out, outSize, outLength) ? 1 : 0;
+        entry.result = FollowInstalledRack() && !scriptedFailure &&
+                               Answer(resource, code, in, inSize, out, outSize, outLength)
+                           ? 1
+                           : 0;
     }
-    log_.push_back(entry);
+    log_.push_back({entry, AnswerIn(out, outSize, outLength)});
     return entry.result;
 }
 
@@ -164,7 +218,14 @@ void SimulatedDriver::NoteUnloaded() {
 bool SimulatedDriver::LogEntry(std::uint32_t index, SimSerialLogEntry& entry) {
     std::lock_guard lock(mutex_);
     if (index >= log_.size()) return false;
-    entry = log_[index];
+    entry = log_[index].entry;
+    return true;
+}
+
+bool SimulatedDriver::LogAnswer(std::uint32_t index, SimSerialLogAnswer& answer) {
+    std::lock_guard lock(mutex_);
+    if (index >= log_.size()) return false;
+    answer = log_[index].answer;
     return true;
 }
 

@@ -100,7 +100,8 @@ TEST_F(DetectTool, TraceListsDriverRequestsAndStoreCallsInOrder) {
 TEST_F(DetectTool, TextTraceComesBeforeTheTree) {
     const ToolRun run = Run({"detect", Example("lab-rack.json"), "-t"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_TRUE(run.out.starts_with("Trace:\n  driver #1 ListPorts -> ok\n")) << run.out.substr(0, 200);
+    EXPECT_TRUE(run.out.starts_with("Trace:\n  driver #1 ListPorts -> COM1-COM6, COM9-COM10 (length 256)\n"))
+        << run.out.substr(0, 200);
     EXPECT_THAT(run.out, HasSubstr("  store  SetU32 {"));
     EXPECT_LT(run.out.find("  store  Release storage -> count 0\n"), run.out.find("Parent {"));
 }

@@ -46,7 +46,11 @@ TEST_F(QueryTool, ComparePortsAndBoards) {
     const std::string rack = Example("lab-rack.json");
     EXPECT_TRUE(RunJson({"compare-ports", rack, "COM3", "COM10"}).at("secondGreater").get<bool>());
     EXPECT_FALSE(RunJson({"compare-ports", rack, "COM10", "COM3"}).at("secondGreater").get<bool>());
-    EXPECT_FALSE(RunJson({"compare-ports", rack, "com3", "COM10"}).at("secondGreater").get<bool>());
+    // The module knows no port com3, and says false; the tool says why.
+    const ToolRun lowerCase = Run({"compare-ports", rack, "com3", "COM10", "--json"});
+    ASSERT_EQ(lowerCase.exitCode, 0) << lowerCase.err;
+    EXPECT_FALSE(lowerCase.Json().at("secondGreater").get<bool>());
+    EXPECT_EQ(lowerCase.err, "serialkiv-host: note: " + rack + " has no port com3; the module's answer follows\n");
     // Board 2 has no slot, so the boards go by unique identifier: 0x1234 and
     // 0x2222 share their upper half, and the lower halves count backwards.
     EXPECT_FALSE(RunJson({"compare-boards", rack, "1", "2"}).at("secondGreater").get<bool>());

@@ -2,6 +2,7 @@
 // about them: the source, the place and what is wrong.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -24,8 +25,8 @@ std::string RefusalOf(const std::string& text, const std::string& source = "rack
 }
 
 TEST(RackDescription, ABadDescriptionIsRefusedWithItsPlaceAndFault) {
-    const std::string number = "a whole number from -2147483648 to 4294967295 (a U32 attribute), a text, or null "
-                               "(does not answer); got ";
+    const std::string number = "a whole number from -2147483648 to 4294967295 (a U32 attribute), a text, "
+                               "{\"bytes\": HEX} (a text by its bytes), or null (does not answer); got ";
     struct Case {
         std::string text;
         std::string message;
@@ -59,6 +60,15 @@ TEST(RackDescription, ABadDescriptionIsRefusedWithItsPlaceAndFault) {
          "/builtInPorts/0/attributes/: an attribute needs a name"},
         {R"({"boards": [{"attributes": {")" + std::string(64, 'A') + R"(": 1}, "ports": [{"com": 1}]}]})",
          "/boards/0/attributes/" + std::string(64, 'A') + ": an attribute name has at most 63 characters"},
+        {R"({"builtInPorts": [{"com": 1, "attributes": {"Standard": {"bytes": "4b4"}}}]})",
+         "/builtInPorts/0/attributes/Standard/bytes: expected two hexadecimal digits for each byte, got an odd number "
+         "of them"},
+        {R"({"builtInPorts": [{"com": 1, "attributes": {"Standard": {"bytes": "4bx1"}}}]})",
+         "/builtInPorts/0/attributes/Standard/bytes: expected hexadecimal digits, got \"x1\" at 2"},
+        {R"({"builtInPorts": [{"com": 1, "attributes": {"Standard": {"text": "RS"}}}]})",
+         "/builtInPorts/0/attributes/Standard: unknown key \"text\" (known here: bytes)"},
+        {R"({"builtInPorts": [{"com": 1, "attributes": {"Standard": {}}}]})",
+         "/builtInPorts/0/attributes/Standard: a text by its bytes needs \"bytes\", a text of hexadecimal digits"},
         {R"({"driver": {"failRequests": [0]}})",
          "/driver/failRequests/0: expected a whole number from 1 to 4294967295, got 0"},
         {R"({"driver": {"reportsLength": "no"}})", "/driver/reportsLength: expected true or false, got string"},
@@ -80,6 +90,18 @@ TEST(RackDescription, ARefusedDescriptionLeavesTheRackAsItWas) {
     std::uint32_t length = 0;
     EXPECT_NE(SimSerial_ControlRequest("COM1", 2, "Answer", 7, &answer, 4, &length), 0);
     EXPECT_EQ(answer, 42u);
+}
+
+TEST(RackDescription, ATextByItsBytesIsAnsweredByteForByte) {
+    simserial::LoadRackText(R"({"builtInPorts": [{"com": 1, "attributes": {"Standard": {"bytes": "52ff00Aa"}}}]})",
+                            "bytes");
+    unsigned char text[64];
+    std::memset(text, 0x55, sizeof text);
+    std::uint32_t length = 0;
+    ASSERT_NE(SimSerial_ControlRequest("COM1", 3, "Standard", 9, text, sizeof text, &length), 0);
+    EXPECT_EQ(length, 5u);
+    const unsigned char expected[] = {0x52, 0xFF, 0x00, 0xAA, 0x00, 0x55};
+    EXPECT_EQ(std::memcmp(text, expected, sizeof expected), 0);
 }
 
 class RackFile : public ::testing::Test {

@@ -1,0 +1,124 @@
+#include "driver_exchange.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "property_values.h"
+
+namespace {
+
+enum RequestCode : std::uint32_t { ListPortsCode = 1, GetU32Code = 2, GetTextCode = 3, SetU32Code = 4 };
+
+const char* RequestName(std::uint32_t code) {
+    switch (code) {
+        case ListPortsCode: return "ListPorts";
+        case GetU32Code: return "GetU32";
+        case GetTextCode: return "GetText";
+        case SetU32Code: return "SetU32";
+        default: return nullptr;
+    }
+}
+
+// "COM1-COM4, COM9": the present ports of a presence map.
+std::string PresentPorts(const std::vector<std::uint8_t>& map, nlohmann::ordered_json& numbers) {
+    std::string listed;
+    numbers = nlohmann::ordered_json::array();
+    for (std::size_t i = 0; i < map.size(); ++i) {
+        if (map[i] == 0) continue;
+        std::size_t last = i;
+        while (last + 1 < map.size() && map[last + 1] != 0) ++last;
+        for (std::size_t com = i + 1; com <= last + 1; ++com) numbers.push_back(com);
+        listed += (listed.empty() ? "" : ", ") + ("COM" + std::to_string(i + 1)) +
+                  (last > i ? "-COM" + std::to_string(last + 1) : "");
+        i = last;
+    }
+    return listed.empty() ? "none" : listed;
+}
+
+// What a successful request answered, as text after "-> " and into `json`.
+std::string Answer(const DriverExchange& exchange, nlohmann::ordered_json& json) {
+    switch (exchange.code) {
+        case ListPortsCode: {
+            nlohmann::ordered_json numbers;
+            const std::string ports = PresentPorts(exchange.output, numbers);
+            json["present"] = numbers;
+            return ports;
+        }
+        case GetU32Code: {
+            if (exchange.output.size() < 4) return "ok";
+            const std::uint8_t* bytes = exchange.output.data();
+            const std::uint32_t value =
+                bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+            json["answer"] = value;
+            return std::to_string(value);
+        }
+        case GetTextCode: {
+            const std::string text = DriverText(exchange.output);
+            json["answer"] = DriverTextJson(text);
+            const bool terminated = HasTerminator(exchange.output);
+            if (!terminated) json["terminated"] = false;
+            return json["answer"].dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) +
+                   (terminated ? "" : " (" + std::to_string(text.size()) + " bytes, no terminator)");
+        }
+        default: return "ok";
+    }
+}
+
+}  // namespace
+
+nlohmann::ordered_json DriverTextJson(const std::string& bytes) {
+    try {
+        static_cast<void>(nlohmann::json(bytes).dump());
+        return bytes;
+    } catch (const nlohmann::json::type_error&) {
+        static const char kDigits[] = "0123456789abcdef";
+        std::string hex;
+        for (const char byte : bytes) {
+            hex += kDigits[static_cast<unsigned char>(byte) >> 4];
+            hex += kDigits[static_cast<unsigned char>(byte) & 0xF];
+        }
+        return nlohmann::ordered_json{{"bytes", hex}};
+    }
+}
+
+bool HasTerminator(const std::vector<std::uint8_t>& output) {
+    return std::find(output.begin(), output.end(), 0) != output.end();
+}
+
+std::string DriverText(const std::vector<std::uint8_t>& output) {
+    const auto end = std::find(output.begin(), output.end(), 0);
+    return std::string(output.begin(), end);
+}
+
+TraceEntry DescribeExchange(std::size_t number, const DriverExchange& exchange) {
+    TraceEntry entry;
+    entry.json["source"] = "driver";
+    entry.json["number"] = number;
+    const char* name = RequestName(exchange.code);
+    entry.json["request"] = name != nullptr ? name : "request " + std::to_string(exchange.code);
+    entry.json["code"] = exchange.code;
+    entry.text = "driver #" + std::to_string(number) + " " + entry.json["request"].get<std::string>();
+    if (exchange.resource) {
+        entry.json["resource"] = *exchange.resource;
+        entry.text += " " + *exchange.resource;
+    }
+    if (exchange.code == GetU32Code || exchange.code == GetTextCode || exchange.code == SetU32Code) {
+        entry.json["attribute"] = exchange.attribute;
+        entry.text += " " + QuotedText(exchange.attribute);
+    }
+    if (exchange.setValue) {
+        entry.json["value"] = *exchange.setValue;
+        entry.text += " = " + std::to_string(*exchange.setValue);
+    }
+    entry.json["succeeded"] = exchange.succeeded;
+    if (!exchange.succeeded) {
+        entry.text += " -> FAILED";
+        return entry;
+    }
+    entry.text += " -> " + Answer(exchange, entry.json);
+    if (exchange.length) {
+        entry.json["length"] = *exchange.length;
+        if (exchange.code == ListPortsCode) entry.text += " (length " + std::to_string(*exchange.length) + ")";
+    }
+    return entry;
+}

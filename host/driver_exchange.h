@@ -1,0 +1,37 @@
+// One control request sent to the serial driver and what it answered, as
+// the trace shows it: the driver's own log supplies them for the module's
+// requests, a capture for its own.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "trace_entry.h"
+
+struct DriverExchange {
+    std::optional<std::string> resource;  // none for a null resource name
+    std::uint32_t code = 0;
+    std::string attribute;                // the name at the start of the input
+    std::optional<std::uint32_t> setValue;  // the value of a set request
+    bool succeeded = false;
+    std::vector<std::uint8_t> output;     // the output buffer after the request
+    std::optional<std::uint32_t> length;  // the reported length; none without a length address
+};
+
+// A driver text as JSON, the way a rack file gives it: a string when the
+// bytes are UTF-8, otherwise {"bytes": "<two hexadecimal digits a byte>"}.
+nlohmann::ordered_json DriverTextJson(const std::string& bytes);
+
+// The text at the start of an output buffer: up to its terminator, or all
+// of it when it has none.
+std::string DriverText(const std::vector<std::uint8_t>& output);
+bool HasTerminator(const std::vector<std::uint8_t>& output);
+
+// The trace entry of request `number` (from 1): the request, and the value
+// that the driver answered when it succeeded.
+TraceEntry DescribeExchange(std::size_t number, const DriverExchange& exchange);
