@@ -21,7 +21,7 @@ void ReadAttributeTable(const DriverChannel& channel, const char* resource, cons
             const U32AttributeBinding& binding = u32Bindings[i];
             U32 value = 0;
             const bool answered =
-                GetDriverU32(channel, resource, NameField(binding.name), value, WhenRefused::DefaultUsed);
+                GetDriverU32(channel, resource, NameField(*binding.name), value, WhenRefused::DefaultUsed);
             *binding.destination = answered ? value : binding.defaultValue;
         }
     }
@@ -30,7 +30,7 @@ void ReadAttributeTable(const DriverChannel& channel, const char* resource, cons
             const TextAttributeBinding& binding = textBindings[i];
             char text[kDriverTextSize] = {};
             const bool answered =
-                GetDriverText(channel, resource, NameField(binding.name), text, WhenRefused::DefaultUsed);
+                GetDriverText(channel, resource, NameField(*binding.name), text, WhenRefused::DefaultUsed);
             CopyDriverText(binding.destination, answered ? text : binding.defaultValue);
         }
     }

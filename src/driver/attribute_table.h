@@ -6,15 +6,17 @@
 
 #include "driver/driver_requests.h"
 
-// One attribute of a table read: the 64-byte name field is the request input.
+// One attribute of a table read: the 64-byte name field is the request
+// input. Names are fields of their own, filled once (most of them when the
+// module is compiled), so that a read copies no name.
 struct U32AttributeBinding {
-    char name[kAttributeNameSize];
+    const AttributeNameField* name;
     U32* destination;
     U32 defaultValue;
 };
 
 struct TextAttributeBinding {
-    char name[kAttributeNameSize];
+    const AttributeNameField* name;
     char* destination;  // a field of kDriverTextSize bytes
     const char* defaultValue;
 };

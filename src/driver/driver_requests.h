@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "diagnostics/operation_diagnostics.h"
 #include "driver/driver_channel.h"
 
 enum class ControlRequest : U32 {
@@ -33,7 +34,8 @@ inline AttributeNameInput BareName(const char* attribute) {
     return {attribute, static_cast<U32>(std::char_traits<char>::length(attribute) + 1)};
 }
 // A name from an attribute table: its whole 64-byte field, zero-padded.
-inline AttributeNameInput NameField(const char (&field)[kAttributeNameSize]) { return {field, kAttributeNameSize}; }
+using AttributeNameField = char[kAttributeNameSize];
+inline AttributeNameInput NameField(const AttributeNameField& field) { return {field, kAttributeNameSize}; }
 
 // What the operation does when the driver refuses a read, for the line that
 // diagnostics write about it.
@@ -43,15 +45,63 @@ enum class WhenRefused : bool { Fails, DefaultUsed };
 // kPresenceMapSize bytes.
 bool ListDriverPorts(const DriverChannel& channel, PresenceMap& presence);
 
+namespace driver_requests_detail {
+
+// What diagnostics say of a request: the attribute that it names (a read's
+// input, a set record's name field) and the value that a set sends.
+struct Described {
+    const char* attribute = nullptr;
+    U32 size = 0;
+    bool carriesValue = false;
+    U32 value = 0;
+};
+
+inline Described Reading(AttributeNameInput attribute) { return {attribute.bytes, attribute.size, false, 0}; }
+
+// Sends the request and tells diagnostics about it; only for a diagnosed
+// call, kept apart so that the undiagnosed path carries none of it.
+[[gnu::cold]] std::int32_t SendNoted(const DriverChannel& channel, const char* resource, ControlRequest request,
+                                     const void* in, U32 inSize, void* out, U32 outSize, U32* outLength,
+                                     Described described, WhenRefused whenRefused);
+
+// Sends the request through the entry. Whether this thread's call is
+// diagnosed cannot change while the request runs, so it is asked first.
+inline std::int32_t Send(const DriverChannel& channel, const char* resource, ControlRequest request, const void* in,
+                         U32 inSize, void* out, U32 outSize, U32* outLength, const Described& described,
+                         WhenRefused whenRefused) {
+    if (diagnostics::AnyOperationDiagnosed()) [[unlikely]]
+        return SendNoted(channel, resource, request, in, inSize, out, outSize, outLength, described, whenRefused);
+    return channel.Send(resource, static_cast<U32>(request), in, inSize, out, outSize, outLength);
+}
+
+}  // namespace driver_requests_detail
+
 // RequestGetU32: true when answered, with the value in `value`; the length
-// that the driver reports is not looked at.
-bool GetDriverU32(const DriverChannel& channel, const char* resource, AttributeNameInput attribute, U32& value,
-                  WhenRefused whenRefused = WhenRefused::Fails);
+// that the driver reports is not looked at. Inline, as the reads of a
+// detection make most of its requests.
+inline bool GetDriverU32(const DriverChannel& channel, const char* resource, AttributeNameInput attribute, U32& value,
+                         WhenRefused whenRefused = WhenRefused::Fails) {
+    U32 answer = 0;
+    U32 length = 0;
+    if (driver_requests_detail::Send(channel, resource, ControlRequest::RequestGetU32, attribute.bytes, attribute.size,
+                                     &answer, sizeof answer, &length, driver_requests_detail::Reading(attribute),
+                                     whenRefused) == 0)
+        return false;
+    value = answer;
+    return true;
+}
 
 // RequestGetText: true when answered. An answer that fills all 64 bytes
 // without a terminator is cut to 63 characters.
-bool GetDriverText(const DriverChannel& channel, const char* resource, AttributeNameInput attribute,
-                   char (&text)[kDriverTextSize], WhenRefused whenRefused = WhenRefused::Fails);
+inline bool GetDriverText(const DriverChannel& channel, const char* resource, AttributeNameInput attribute,
+                          char (&text)[kDriverTextSize], WhenRefused whenRefused = WhenRefused::Fails) {
+    U32 length = 0;
+    const bool answered = driver_requests_detail::Send(channel, resource, ControlRequest::RequestGetText,
+                                                       attribute.bytes, attribute.size, text, kDriverTextSize, &length,
+                                                       driver_requests_detail::Reading(attribute), whenRefused) != 0;
+    text[kDriverTextSize - 1] = '\0';
+    return answered;
+}
 
 // The input of RequestSetU32: the attribute name with its terminator at 0,
 // the value little-endian at 64.

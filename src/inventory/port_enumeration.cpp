@@ -27,8 +27,8 @@ void ToUpperCase(char* text) {
 // The port's own fields, and the two texts that only decide its board.
 void ReadPortAttributes(const DriverChannel& channel, PortRecord& port, char* busType, char* kivName) {
     const TextRead boardTexts[] = {
-        {kPortBusType.attribute, busType, kPortBusType.missing},
-        {kPortBoardName.attribute, kivName, kPortBoardName.missing},
+        {&kPortBusType.attribute, busType, kPortBusType.missing},
+        {&kPortBoardName.attribute, kivName, kPortBoardName.missing},
     };
     ReadRecordFields<kPortFields>(channel, port.Name, port, boardTexts);
 }

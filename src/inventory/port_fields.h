@@ -28,7 +28,7 @@ static_assert(FieldsAreSound(kPortFields));
 // The two texts that a port reports only to decide its board; read after
 // the port's own fields and kept outside its record.
 struct PortBoardText {
-    const char* attribute;
+    AttributeNameField attribute;
     const char* missing;
 };
 inline constexpr const char* kBuiltInName = "Built-In";  // the name of a port on no board

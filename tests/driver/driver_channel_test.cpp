@@ -12,6 +12,17 @@
 
 namespace {
 
+// The name fields of the table reads below, zero-padded as the module's own.
+constexpr AttributeNameField kTxFifo = "TxFIFO";
+constexpr AttributeNameField kFirst = "First";
+constexpr AttributeNameField kSecond = "Second";
+constexpr AttributeNameField kThird = "Third";
+constexpr AttributeNameField kName = "Name";
+constexpr AttributeNameField kMissing = "Missing";
+constexpr AttributeNameField kNumber = "Number";
+constexpr AttributeNameField kLong = "Long";
+constexpr AttributeNameField kLonger = "Longer";
+
 using nlohmann::json;
 
 json OnePort(json attributes) { return {{"builtInPorts", {RackPort(2, std::move(attributes))}}}; }
@@ -70,7 +81,7 @@ TEST_F(SimulatedDriverTest, SetSendsTheNameAndTheLittleEndianValueInA68ByteRecor
     EXPECT_FALSE(set.hadLength);
 
     U32 value = 0;
-    const U32AttributeBinding read[] = {{"TxFIFO", &value, 0}};
+    const U32AttributeBinding read[] = {{&kTxFifo, &value, 0}};
     ReadAttributeTable(channel, "COM2", read, 1, nullptr, 0);
     EXPECT_EQ(value, 16u) << "the driver took the value";
 }
@@ -86,8 +97,8 @@ TEST_F(SimulatedDriverTest, AFailingBindingGetsItsDefaultAndTheReadingGoesOn) {
     U32 first = 0, second = 0, third = 0;
     char name[kDriverTextSize] = {};
     char missing[kDriverTextSize] = {};
-    const U32AttributeBinding numbers[] = {{"First", &first, 101}, {"Second", &second, 102}, {"Third", &third, 103}};
-    const TextAttributeBinding texts[] = {{"Name", name, "default"}, {"Missing", missing, "its default"}};
+    const U32AttributeBinding numbers[] = {{&kFirst, &first, 101}, {&kSecond, &second, 102}, {&kThird, &third, 103}};
+    const TextAttributeBinding texts[] = {{&kName, name, "default"}, {&kMissing, missing, "its default"}};
     ReadAttributeTable(channel, "COM2", numbers, 3, texts, 2);
 
     EXPECT_EQ(first, 1u);
@@ -119,8 +130,8 @@ TEST_F(SimulatedDriverTest, AnEmptyTableSendsNothing) {
     Open(OnePort({{"First", 1}, {"Name", "answered"}}));
     U32 first = 0;
     char name[kDriverTextSize] = "untouched";
-    const U32AttributeBinding numbers[] = {{"First", &first, 0}};
-    const TextAttributeBinding texts[] = {{"Name", name, "default"}};
+    const U32AttributeBinding numbers[] = {{&kFirst, &first, 0}};
+    const TextAttributeBinding texts[] = {{&kName, name, "default"}};
 
     ReadAttributeTable(channel, "COM2", numbers, 1, texts, 0);
     ASSERT_EQ(simserial::Log().size(), 1u);
@@ -137,8 +148,8 @@ TEST_F(SimulatedDriverTest, AnAnswerWithoutALengthStillCounts) {
     Open(rack);
     U32 number = 0;
     char name[kDriverTextSize] = {};
-    const U32AttributeBinding numbers[] = {{"Number", &number, 99}};
-    const TextAttributeBinding texts[] = {{"Name", name, "default"}};
+    const U32AttributeBinding numbers[] = {{&kNumber, &number, 99}};
+    const TextAttributeBinding texts[] = {{&kName, name, "default"}};
     ReadAttributeTable(channel, "COM2", numbers, 1, texts, 1);
     EXPECT_EQ(number, 7u);
     EXPECT_STREQ(name, "seven");
@@ -149,7 +160,7 @@ TEST_F(SimulatedDriverTest, ATextThatFillsTheBufferIsCutTo63Characters) {
     // Guard bytes after each 64-byte field show that nothing is written past it.
     char fields[2][kDriverTextSize + 16];
     std::memset(fields, '#', sizeof fields);
-    const TextAttributeBinding texts[] = {{"Long", fields[0], ""}, {"Longer", fields[1], ""}};
+    const TextAttributeBinding texts[] = {{&kLong, fields[0], ""}, {&kLonger, fields[1], ""}};
     ReadAttributeTable(channel, "COM2", nullptr, 0, texts, 2);
     EXPECT_EQ(std::string(fields[0]), std::string(63, 'x'));
     EXPECT_EQ(std::string(fields[1]), std::string(63, 'y'));

@@ -13,6 +13,12 @@
 
 namespace {
 
+// The name fields of the table reads below, zero-padded as the module's own.
+constexpr AttributeNameField kForceFifoEnable = "ForceFifoEnable";
+constexpr AttributeNameField kRxFifo = "RxFIFO";
+constexpr AttributeNameField kTxFifo = "TxFIFO";
+constexpr AttributeNameField kTransceiverMode = "TransceiverMode";
+
 using nlohmann::json;
 
 constexpr char kPort[] = "COM3";
@@ -172,7 +178,7 @@ TEST(ImportAdvancedSettings, AFailingStandardReadLeavesTheEarlierValuesWritten) 
     ASSERT_EQ(OpenDriverChannel(channel), status::Ok);
     U32 force = 0, rx = 0, tx = 0, mode = 0;
     const U32AttributeBinding values[] = {
-        {"ForceFifoEnable", &force, 0}, {"RxFIFO", &rx, 0}, {"TxFIFO", &tx, 0}, {"TransceiverMode", &mode, 0xDEAD}};
+        {&kForceFifoEnable, &force, 0}, {&kRxFifo, &rx, 0}, {&kTxFifo, &tx, 0}, {&kTransceiverMode, &mode, 0xDEAD}};
     ReadAttributeTable(channel, kPort, values, std::size(values), nullptr, 0);
     EXPECT_EQ(force, 1u);
     EXPECT_EQ(rx, 16u);
