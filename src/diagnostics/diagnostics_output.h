@@ -14,12 +14,14 @@ inline constexpr char kDiagnosticsSetting[] = "SERIALKIV_DIAGNOSTICS";
 
 // When the setting is read.
 enum class SettingReading {
-    // At every call: for exports that load the driver, next to which
-    // reading it costs nothing worth counting.
+    // At every call: for the exports that make thousands of driver
+    // requests and store calls (detection, apply), next to which reading
+    // it costs nothing worth counting.
     EveryCall,
-    // Only while the last reading (by any export) found it set: for an
-    // export that asks only the store, whose calls with the setting unset
-    // then cost no more than the test of a flag.
+    // Only while the last reading (by any export) found it set: for the
+    // exports of a few outside calls (the import, the board comparison),
+    // whose calls with the setting unset then cost no more than the test
+    // of a flag. The first call in a process always reads it.
     WhileLastSeenSet,
 };
 

@@ -1,7 +1,5 @@
 #include "driver/driver_requests.h"
 
-#include <cstring>
-
 #include "diagnostics/diagnostic_notes.h"
 
 namespace {
@@ -37,13 +35,4 @@ bool ListDriverPorts(const DriverChannel& channel, PresenceMap& presence) {
     if (length == kPresenceMapSize) return true;
     diagnostics::Failure("driver request ListPorts answered a presence map of length", length, status::Fail);
     return false;
-}
-
-std::int32_t SetDriverU32(const DriverChannel& channel, const char* resource, const char* attribute, U32 value) {
-    SetU32Record record{};
-    std::memcpy(record.bytes, attribute, strnlen(attribute, kAttributeNameSize - 1));
-    for (int i = 0; i < 4; ++i) record.bytes[kAttributeNameSize + i] = static_cast<unsigned char>(value >> (8 * i));
-    return driver_requests_detail::Send(channel, resource, ControlRequest::RequestSetU32, record.bytes,
-                                        kSetU32RecordSize, nullptr, 0, nullptr,
-                                        {attribute, kAttributeNameSize - 1, true, value}, WhenRefused::Fails);
 }

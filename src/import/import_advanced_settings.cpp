@@ -86,7 +86,8 @@ HRESULT ImportSettings(const char* port, std::uint8_t forceFifo, U32 txIndex, U3
 extern "C" HRESULT SK_STDCALL SerialKiv_ImportAdvancedSettings(std::uintptr_t, const char* port,
                                                                std::uint8_t forceFifo, U32 txIndex, U32 rxIndex,
                                                                U32 modeIndex) {
-    diagnostics::Operation operation("SerialKiv_ImportAdvancedSettings", diagnostics::Step::Import);
+    diagnostics::Operation operation("SerialKiv_ImportAdvancedSettings", diagnostics::Step::Import,
+                                     SettingReading::WhileLastSeenSet);
     if (operation) {
         // The name as far as a port name can go, and a little: enough to see what the host passed.
         diagnostics::Arguments& arguments = operation.Describe();

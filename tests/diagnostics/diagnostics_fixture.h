@@ -12,14 +12,25 @@
 #include <string>
 #include <vector>
 
+#include "support/module_fixture.h"
 #include "win32.h"
 
 inline constexpr char kDiagnosticsVariable[] = "SERIALKIV_DIAGNOSTICS";
 
 // Sets the variable, or removes it for a null value; removes it again at the end.
+// The import and the board comparison read the variable only while the last
+// reading found it set, so a value is announced first: a detection with
+// refused arguments reads the variable while it names a folder, which no
+// line can be written to.
 class DiagnosticsSetting {
 public:
-    explicit DiagnosticsSetting(const char* value) { SetEnvironmentVariableA(kDiagnosticsVariable, value); }
+    explicit DiagnosticsSetting(const char* value) {
+        if (value != nullptr) {
+            SetEnvironmentVariableA(kDiagnosticsVariable, std::filesystem::temp_directory_path().string().c_str());
+            ModuleUnderTest().exports().detectBoards(nullptr, nullptr, nullptr);
+        }
+        SetEnvironmentVariableA(kDiagnosticsVariable, value);
+    }
     explicit DiagnosticsSetting(const std::string& value) : DiagnosticsSetting(value.c_str()) {}
     ~DiagnosticsSetting() { SetEnvironmentVariableA(kDiagnosticsVariable, nullptr); }
     DiagnosticsSetting(const DiagnosticsSetting&) = delete;

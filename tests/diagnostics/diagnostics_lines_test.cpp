@@ -162,9 +162,9 @@ TEST_F(DetectionLinesTest, ABoardComparisonCountsItsTwoStoreCalls) {
                             Closing("SerialKiv_IsSecondBoardGreater no first board object", 0, 0, "answered 1")));
 }
 
-// The comparison reads the setting only while the last reading found it
-// set; the exports that load the driver read it at every call.
-TEST_F(DetectionLinesTest, TheBoardComparisonFollowsTheLastReadingOfTheSetting) {
+// The comparison and the import read the setting only while the last
+// reading found it set; detection and apply read it at every call.
+TEST_F(DetectionLinesTest, TheComparisonAndTheImportFollowTheLastReadingOfTheSetting) {
     const auto compare = ModuleUnderTest().exports().isSecondBoardGreater;
     const auto import = ModuleUnderTest().exports().importAdvancedSettings;
     ASSERT_EQ(Detect(RealisticRack()), status::Ok);
@@ -175,14 +175,21 @@ TEST_F(DetectionLinesTest, TheBoardComparisonFollowsTheLastReadingOfTheSetting) 
 
     compare(a, b);  // written
     SetEnvironmentVariableA(kDiagnosticsVariable, nullptr);
-    compare(a, b);  // reads: unset
+    compare(a, b);                              // reads: unset
+    import(0, "COM1-and-more", 0, 0, 0, 0);     // not read again
     SetEnvironmentVariableA(kDiagnosticsVariable, file.string().c_str());
-    compare(a, b);  // not read again
-    import(0, "COM1-and-more", 0, 0, 0, 0);  // reads: set
-    compare(a, b);  // written
+    compare(a, b);                              // not read again
+    import(0, "COM1-and-more", 0, 0, 0, 0);     // not read again
+    ModuleUnderTest().exports().detectBoards(nullptr, nullptr, nullptr);  // reads: set
+    compare(a, b);                              // written
+    import(0, "COM1-and-more", 0, 0, 0, 0);     // written
     EXPECT_THAT(Lines(), ElementsAre(Closing("SerialKiv_IsSecondBoardGreater", 0, 2, "answered 1"),
-                                     ::testing::HasSubstr(": SerialKiv_ImportAdvancedSettings "),
-                                     Closing("SerialKiv_IsSecondBoardGreater", 0, 2, "answered 1")));
+                                     Closing("SerialKiv_DetectBoards no storage, no parent, no flag", 0, 0,
+                                             "0x80070057 E_INVALIDARG"),
+                                     Closing("SerialKiv_IsSecondBoardGreater", 0, 2, "answered 1"),
+                                     Closing("SerialKiv_ImportAdvancedSettings \"COM1-and-more\" force 0 tx 0 rx 0 "
+                                             "mode 0",
+                                             0, 0, "0x80004005 E_FAIL")));
 }
 
 class ChangeLinesTest : public DiagnosticsFileTest {
