@@ -113,12 +113,14 @@ inline constexpr U32 kSetU32RecordSize = sizeof(SetU32Record);
 static_assert(kSetU32RecordSize == 68, "a set record is 68 bytes");
 
 // RequestSetU32 for one attribute; the entry's result (nonzero for
-// success). Inline, so that a name written in the code is measured and
-// copied as the compiler already knows it.
+// success). A name longer than 63 characters is cut there. Inline, so
+// that a name written in the code is measured and copied as the compiler
+// already knows it.
 inline std::int32_t SetDriverU32(const DriverChannel& channel, const char* resource, const char* attribute,
                                  U32 value) {
     SetU32Record record{};
-    std::memcpy(record.bytes, attribute, strnlen(attribute, kAttributeNameSize - 1));
+    const std::size_t length = std::char_traits<char>::length(attribute);
+    std::memcpy(record.bytes, attribute, length < kAttributeNameSize ? length : kAttributeNameSize - 1);
     for (int i = 0; i < 4; ++i) record.bytes[kAttributeNameSize + i] = static_cast<unsigned char>(value >> (8 * i));
     return driver_requests_detail::Send(channel, resource, ControlRequest::RequestSetU32, record.bytes,
                                         kSetU32RecordSize, nullptr, 0, nullptr,
