@@ -271,9 +271,10 @@ def timing_note(times, windows):
     context = times.get("context", {})
     repetitions = next((b.get("repetitions") for b in times.get("benchmarks", []) if b.get("repetitions")), 1)
     runs = next((c.get("runs") for c in windows.get("cases", [])), None)
-    under_wine = (f" The Windows DLL's times are medians of {runs} runs of `serialkiv-timing.exe` (preset win32)"
-                  " under Wine, with the Windows build of the store and the simulated driver." if runs else
-                  " The Windows DLL was not timed (no Wine, or no win32 build).")
+    under_wine = (f" The Windows DLL's times are medians of {runs} runs of `serialkiv-timing.exe` (preset"
+                  " release-tests) under Wine with the shipped DLL of preset release, and the Windows build of the"
+                  " store and the simulated driver." if runs else
+                  " The Windows DLL was not timed (no Wine, or no release build).")
     return (f"Times are medians of {repetitions} repetitions on this machine ({context.get('num_cpus', '?')} CPUs"
             f" at {context.get('mhz_per_cpu', '?')} MHz).{under_wine} The other columns are counts, the same on any"
             " machine with this compiler and C library.")

@@ -51,13 +51,16 @@ collect() {
 export -f collect
 "$bench" --list | xargs -P "$(nproc)" -I{} bash -c 'collect "$@"' _ {} "$results" "$bench"
 
-# The product itself: the Windows DLL of preset win32, timed by that
-# build's timing program under Wine.
+# The product itself: the shipped DLL of preset release, timed by the
+# timing program of preset release-tests (which places that DLL beside its
+# programs) under Wine.
 if command -v wine >/dev/null; then
-  echo "timing the Windows DLL under Wine ..." >&2
-  cmake --preset win32 >/dev/null
-  cmake --build --preset win32 --target serialkiv-timing >/dev/null
-  build/win32/wine-run.sh build/win32/bin/serialkiv-timing.exe --runs="$windows_runs" \
+  echo "timing the shipped Windows DLL under Wine ..." >&2
+  cmake --preset release >/dev/null
+  cmake --build --preset release --target serialkiv >/dev/null
+  cmake --preset release-tests >/dev/null
+  cmake --build --preset release-tests --target serialkiv-timing >/dev/null
+  build/release-tests/wine-run.sh build/release-tests/bin/serialkiv-timing.exe --runs="$windows_runs" \
     --json="$results/windows-times.json" >"$results/windows-times.txt" 2>&1 ||
     echo "the Windows DLL could not be timed in every case (see $results/windows-times.txt)" >&2
 fi
