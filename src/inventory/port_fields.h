@@ -5,7 +5,7 @@
 
 // Publication writes the published rows in this order; the driver is asked
 // in the order of the read column, and after these the port's two texts
-// that only decide its board (kPortBoardTexts).
+// that only decide its board (kPortBusType, kPortBoardName).
 inline constexpr RecordField<PortRecord> kPortFields[] = {
     // attribute        record member                    default        read       published as         apply
     {kNotFromDriver,    &PortRecord::Name,               {},            kNotRead,  PropPortName},
