@@ -129,12 +129,12 @@ std::int32_t SimulatedDriver::Request(const char* resource, std::uint32_t code, 
     if (source_ != nullptr) {
         entry.result = source_(sourceContext_, resource, code, in, inSize, out, outSize, outLength);
     } else {
+        // The installed file may bring a new rack, whose scripted failures
+        // count from this very request.
+        const bool usable = FollowInstalledRack();
         const auto number = static_cast<std::uint32_t>(log_.size() + 1);
         const bool scriptedFailure = rack_.faults.failRequests.count(number) != 0;
-        entry.result = FollowInstalledRack() && !scriptedFailure &&
-                               Answer(resource, code, in, inSize, out, outSize, outLength)
-                           ? 1
-                           : 0;
+        entry.result = usable && !scriptedFailure && Answer(resource, code, in, inSize, out, outSize, outLength) ? 1 : 0;
     }
     log_.push_back({entry, AnswerIn(out, outSize, outLength)});
     return entry.result;
