@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
+#include <system_error>
+
+#include "json_input.h"
 
 namespace simserial {
 namespace {
@@ -86,13 +87,14 @@ bool SimulatedDriver::FollowInstalledRack() {
         installed_.pending = false;
         std::optional<std::string> text;
         bool readable = true;
-        if (std::ifstream file(installed_.path, std::ios::binary); file) {
-            std::ostringstream bytes;
-            bytes << file.rdbuf();
-            readable = !file.bad();
-            text = bytes.str();
-        } else {
-            readable = !std::filesystem::exists(installed_.path);
+        // A file whose presence cannot be told is tried, and found unreadable.
+        std::error_code unknown;
+        if (std::filesystem::exists(installed_.path, unknown) || unknown) {
+            try {
+                text = jsontext::ReadInputFile(installed_.path);
+            } catch (const jsontext::JsonInputError&) {
+                readable = false;
+            }
         }
         if (!readable) {
             installed_.usable = false;
