@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <limits>
-#include <set>
 
 #include <nlohmann/json.hpp>
 
@@ -215,30 +214,38 @@ private:
     std::string path_;
 };
 
+using ReferenceArrays = std::map<PropertyId, std::vector<ObjectId>>;
+
 // Every object that a reference array names is in the file, and parents
 // and children agree: a child lists a parent exactly when that parent lists
-// the child. `Fail` names the place of the first entry that breaks this.
-template <class Fail>
-void CheckReferences(const std::vector<LoadedObject>& objects, const Fail& fail) {
+// the child. `arraysOf(i)` gives the reference arrays of object `ids[i]`;
+// `fail` names the place of the first entry that breaks this.
+template <class ArraysOf, class Fail>
+void CheckReferences(const std::vector<ObjectId>& ids, const ArraysOf& arraysOf, const Fail& fail) {
     std::map<ObjectId, std::size_t, ObjectIdLess> position;
-    for (std::size_t i = 0; i < objects.size(); ++i) position.emplace(objects[i].id, i);
+    std::vector<ReferenceArrays> arrays;  // fetched once each: a store hands out copies
+    arrays.reserve(ids.size());
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        position.emplace(ids[i], i);
+        arrays.push_back(arraysOf(i));
+    }
     const auto lists = [&](std::size_t object, PropertyId array, const ObjectId& id) {
-        const auto found = objects[object].arrays.find(array);
-        if (found == objects[object].arrays.end()) return false;
+        const auto found = arrays[object].find(array);
+        if (found == arrays[object].end()) return false;
         for (const ObjectId& entry : found->second)
             if (SameObjectId(entry, id)) return true;
         return false;
     };
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-        for (const auto& [array, listed] : objects[i].arrays) {
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        for (const auto& [array, listed] : arrays[i]) {
             for (std::size_t k = 0; k < listed.size(); ++k) {
                 const std::string place = "/objects/" + std::to_string(i) + "/properties/" + PropertyText(array) + "/" + std::to_string(k);
                 const auto other = position.find(listed[k]);
                 if (other == position.end()) fail(place, "names " + ObjectIdText(listed[k]) + ", which is no object of the store");
-                if (array == RefChildren && !lists(other->second, RefParents, objects[i].id))
+                if (array == RefChildren && !lists(other->second, RefParents, ids[i]))
                     fail(place, "the child " + ObjectIdText(listed[k]) + " does not list this object among its parents (" +
                                     PropertyText(RefParents) + ")");
-                if (array == RefParents && !lists(other->second, RefChildren, objects[i].id))
+                if (array == RefParents && !lists(other->second, RefChildren, ids[i]))
                     fail(place, "the parent " + ObjectIdText(listed[k]) + " does not list this object among its children (" +
                                     PropertyText(RefChildren) + ")");
             }
@@ -254,18 +261,13 @@ fileio::FileLock TakeLock(const std::string& path) {
     }
 }
 
-// The store's objects as the file holds them.
-std::vector<LoadedObject> ObjectsOf(const MemoryStore& store) {
-    std::vector<LoadedObject> objects;
-    for (const ObjectId& id : store.ObjectIds()) objects.push_back({id, store.ClassOf(id), store.Values(id), store.ReferenceArrays(id)});
-    return objects;
-}
-
 }  // namespace
 
 void SaveStoreFile(const MemoryStore& store, const std::string& path) {
     // A file that the next run would refuse is not written.
-    CheckReferences(ObjectsOf(store), [&](const std::string& place, const std::string& what) {
+    const std::vector<ObjectId> ids = store.ObjectIds();
+    const auto arraysOf = [&](std::size_t i) { return store.ReferenceArrays(ids[i]); };
+    CheckReferences(ids, arraysOf, [&](const std::string& place, const std::string& what) {
         throw StoreFileError(path + ": not saved: the store breaks its references at " + place + ": " + what);
     });
     const std::string text = StoreJson(store, path).dump(2) + "\n";
@@ -282,7 +284,10 @@ void LoadStoreFile(MemoryStore& store, const std::string& path) {
     try {
         const nlohmann::json root = jsontext::ParseStrictJson(jsontext::ReadInputFile(path), path, /*comments=*/false);
         loaded = FileReader(path).Read(root);
-        CheckReferences(loaded.objects, [&](const std::string& place, const std::string& what) { jsontext::FailAt(path, place, what); });
+        std::vector<ObjectId> ids;
+        for (const LoadedObject& object : loaded.objects) ids.push_back(object.id);
+        const auto arraysOf = [&](std::size_t i) -> const ReferenceArrays& { return loaded.objects[i].arrays; };
+        CheckReferences(ids, arraysOf, [&](const std::string& place, const std::string& what) { jsontext::FailAt(path, place, what); });
     } catch (const jsontext::JsonInputError& bad) {
         throw StoreFileError(bad.what());
     }

@@ -2,7 +2,8 @@
 # serialkiv.dll with Authenticode when a certificate and key were given at
 # configure time (CPACK_SK_SIGNING_CERT, CPACK_SK_SIGNING_KEY) or are named
 # now by SERIALKIV_SIGNING_CERT and SERIALKIV_SIGNING_KEY, then writes
-# SHA256SUMS of every staged file.
+# SHA256SUMS of every staged file. osslsigncode is the one the configure
+# found (CPACK_SK_OSSLSIGNCODE), or looked up now.
 set(staged "${CPACK_TEMPORARY_INSTALL_DIRECTORY}")
 if(NOT IS_DIRECTORY "${staged}")
   message(FATAL_ERROR "no staged files at ${staged}")
@@ -15,17 +16,9 @@ if(NOT cert AND NOT key)
   set(key "$ENV{SERIALKIV_SIGNING_KEY}")
 endif()
 if(cert OR key)
-  foreach(file IN ITEMS "${cert}" "${key}")
-    if(file STREQUAL "")
-      message(FATAL_ERROR "signing needs both a certificate and its key")
-    elseif(NOT EXISTS "${file}")
-      message(FATAL_ERROR "signing: ${file} does not exist")
-    endif()
-  endforeach()
-  find_program(osslsigncode osslsigncode)
-  if(NOT osslsigncode)
-    message(FATAL_ERROR "signing needs osslsigncode: install it (tools/setup.sh)")
-  endif()
+  include("${CMAKE_CURRENT_LIST_DIR}/../cmake/SigningCheck.cmake")
+  set(osslsigncode "${CPACK_SK_OSSLSIGNCODE}")
+  sk_check_signing(osslsigncode "${cert}" "" "${key}" "")
   set(dll "${staged}/serialkiv.dll")
   execute_process(
     COMMAND ${osslsigncode} sign -certs "${cert}" -key "${key}" -h sha256 -n serialkiv

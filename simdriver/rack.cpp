@@ -13,8 +13,6 @@ namespace {
 using nlohmann::json;
 using Pointer = json::json_pointer;
 
-std::string Place(const Pointer& where) { return jsontext::PlaceText(where); }
-
 // Walks one description and reports the first fault with its place.
 class RackReader {
 public:
@@ -40,7 +38,9 @@ public:
     }
 
 private:
-    [[noreturn]] void Fail(const Pointer& where, const std::string& what) const { jsontext::FailAt(source_, Place(where), what); }
+    [[noreturn]] void Fail(const Pointer& where, const std::string& what) const {
+        jsontext::FailAt(source_, jsontext::PlaceText(where), what);
+    }
 
     void ExpectObject(const json& value, const Pointer& where, std::initializer_list<const char*> keys) const {
         if (!value.is_object()) Fail(where, std::string("expected an object, got ") + value.type_name());
@@ -88,7 +88,7 @@ private:
         const auto com = static_cast<unsigned>(WholeNumber(port["com"], where / "com", 1, kComNumbers));
         if (!describedAt_[com].empty())
             Fail(where / "com", "COM" + std::to_string(com) + " is already described at " + describedAt_[com]);
-        describedAt_[com] = Place(where);
+        describedAt_[com] = jsontext::PlaceText(where);
         if (port.contains("attributes")) {
             for (auto& [name, value] : ReadAttributes(port["attributes"], where / "attributes"))
                 attributes[name] = std::move(value);

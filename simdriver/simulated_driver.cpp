@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
+#include <system_error>
+
+#include "json_input.h"
 
 namespace simserial {
 namespace {
@@ -86,13 +87,14 @@ bool SimulatedDriver::FollowInstalledRack() {
         installed_.pending = false;
         std::optional<std::string> text;
         bool readable = true;
-        if (std::ifstream file(installed_.path, std::ios::binary); file) {
-            std::ostringstream bytes;
-            bytes << file.rdbuf();
-            readable = !file.bad();
-            text = bytes.str();
-        } else {
-            readable = !std::filesystem::exists(installed_.path);
+        // A file whose presence cannot be told is tried, and found unreadable.
+        std::error_code unknown;
+        if (std::filesystem::exists(installed_.path, unknown) || unknown) {
+            try {
+                text = jsontext::ReadInputFile(installed_.path);
+            } catch (const jsontext::JsonInputError&) {
+                readable = false;
+            }
         }
         if (!readable) {
             installed_.usable = false;
@@ -129,12 +131,12 @@ std::int32_t SimulatedDriver::Request(const char* resource, std::uint32_t code, 
     if (source_ != nullptr) {
         entry.result = source_(sourceContext_, resource, code, in, inSize, out, outSize, outLength);
     } else {
+        // The installed file may bring a new rack, whose scripted failures
+        // count from this very request.
+        const bool usable = FollowInstalledRack();
         const auto number = static_cast<std::uint32_t>(log_.size() + 1);
         const bool scriptedFailure = rack_.faults.failRequests.count(number) != 0;
-        entry.result = FollowInstalledRack() && !scriptedFailure &&
-                               Answer(resource, code, in, inSize, out, outSize, outLength)
-                           ? 1
-                           : 0;
+        entry.result = usable && !scriptedFailure && Answer(resource, code, in, inSize, out, outSize, outLength) ? 1 : 0;
     }
     log_.push_back({entry, AnswerIn(out, outSize, outLength)});
     return entry.result;

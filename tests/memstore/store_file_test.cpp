@@ -40,6 +40,15 @@ protected:
         }
         return {};
     }
+    // The message of saving `store` to `path`, or empty when it saves.
+    std::string SaveComplaint(const MemoryStore& store) const {
+        try {
+            SaveStoreFile(store, path);
+        } catch (const StoreFileError& error) {
+            return error.what();
+        }
+        return {};
+    }
 
     std::string path = ::testing::TempDir() + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".json";
 };
@@ -97,12 +106,7 @@ TEST_F(StoreFileTest, AStoreWhoseReferencesWouldBeRefusedIsNotSaved) {
     store.SetReferences(board, RefChildren, {port});
     store.SetReferences(port, RefParents, {board});
     store.FastStorage()->RemoveObject(store.Object(port));
-    try {
-        SaveStoreFile(store, path);
-        ADD_FAILURE() << "saved";
-    } catch (const StoreFileError& error) {
-        EXPECT_THAT(error.what(), HasSubstr("not saved: the store breaks its references at /objects/0/properties/0xEEC0000C/0"));
-    }
+    EXPECT_THAT(SaveComplaint(store), HasSubstr("not saved: the store breaks its references at /objects/0/properties/0xEEC0000C/0"));
     EXPECT_EQ(FileText(path), before);
 }
 
@@ -112,12 +116,7 @@ TEST_F(StoreFileTest, ATextThatCannotBeSavedLeavesTheOldFile) {
     const std::string before = FileText(path);
     const ObjectId port = store.AddObject(PortClassId);
     store.SetValue(port, PropPortName, std::u16string(1, u'\xD800'));
-    try {
-        SaveStoreFile(store, path);
-        ADD_FAILURE() << "saved";
-    } catch (const StoreFileError& error) {
-        EXPECT_THAT(error.what(), HasSubstr("property 0xB8C00043: the text is not well-formed UTF-16"));
-    }
+    EXPECT_THAT(SaveComplaint(store), HasSubstr("property 0xB8C00043: the text is not well-formed UTF-16"));
     EXPECT_EQ(FileText(path), before);
 }
 
