@@ -15,8 +15,8 @@
 #include "expert/apply_fixture.h"
 #include "object_id_text.h"
 #include "publish/detection_fixture.h"
-#include "support/store_objects.h"
 #include "serialkiv/expert_interfaces.h"
+#include "support/store_objects.h"
 
 namespace {
 

@@ -76,10 +76,6 @@ void ComparePublishedFields(Comparison& compare, const ObjectId& id, const Recor
     }
 }
 
-void ComparePort(Comparison& compare, const ObjectId& id, const PortRecord& port) {
-    ComparePublishedFields(compare, id, kPortFields, port, std::string("port object of ") + port.Name);
-}
-
 void ComparePorts(Comparison& compare) {
     std::map<std::u16string, const PortRecord*> present;
     for (unsigned com = 1; com <= kHighestComNumber; ++com) {
@@ -97,7 +93,8 @@ void ComparePorts(Comparison& compare) {
             continue;
         }
         if (++seen[*name] == 2) compare.Differ(std::string("two port objects for ") + port->second->Name);
-        ComparePort(compare, id, *port->second);
+        const PortRecord& record = *port->second;
+        ComparePublishedFields(compare, id, kPortFields, record, std::string("port object of ") + record.Name);
     }
 }
 
