@@ -17,25 +17,12 @@ using ::testing::ElementsAre;
 
 #if defined(_WIN32)
 
-constexpr DWORD kDebugText = 0x40010006;  // DBG_PRINTEXCEPTION_C
-std::string debuggerTexts;
-
-LONG WINAPI CollectDebugText(EXCEPTION_POINTERS* exception) {
-    const EXCEPTION_RECORD* record = exception->ExceptionRecord;
-    if (record->ExceptionCode == kDebugText && record->NumberParameters >= 2) {
-        debuggerTexts += reinterpret_cast<const char*>(record->ExceptionInformation[1]);
-    }
-    return EXCEPTION_CONTINUE_SEARCH;
-}
-
 // What the calls of `work` sent to the debugger.
 template <class Work>
 std::string DebuggerOutputOf(Work work) {
-    debuggerTexts.clear();
-    void* handler = AddVectoredExceptionHandler(1, CollectDebugText);
-    work();
-    RemoveVectoredExceptionHandler(handler);
-    return debuggerTexts;
+    std::string output;
+    for (const auto& [thread, text] : DebuggerTextsByThread(work)) output += text;
+    return output;
 }
 
 #else

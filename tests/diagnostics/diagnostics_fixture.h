@@ -1,18 +1,22 @@
 // Tests with the module's diagnostics on: the process's setting for the
-// length of a test, a file of the test's own for the lines, and reading
-// them back, each checked to be one line of plain text of at most 255
-// bytes.
+// length of a test, a file of the test's own for the lines or a capture
+// of what went to the debugger, and reading the lines back, each checked
+// to be one line of plain text of at most 255 bytes.
 #pragma once
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
+#include <map>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "support/module_fixture.h"
+#include "support/scratch_files.h"
 #include "win32.h"
 
 inline constexpr char kDiagnosticsVariable[] = "SERIALKIV_DIAGNOSTICS";
@@ -37,19 +41,6 @@ public:
     DiagnosticsSetting& operator=(const DiagnosticsSetting&) = delete;
 };
 
-// A path of this test's own in the temporary folder, nothing there yet.
-inline std::filesystem::path FreshTemporaryPath(const std::string& leaf) {
-    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("serialkiv-diagnostics-") + std::to_string(GetCurrentThreadId()) + "-" +
-                       test->test_suite_name() + "-" + test->name() + "-" + leaf;
-    for (char& c : name) {
-        if (c == '/') c = '_';
-    }
-    const std::filesystem::path path = std::filesystem::temp_directory_path() / name;
-    std::filesystem::remove_all(path);
-    return path;
-}
-
 // Every line of `text`; each must end with a line end, be at most 255
 // bytes with it and hold printable ASCII only.
 inline std::vector<std::string> CheckedLines(const std::string& text) {
@@ -68,20 +59,65 @@ inline std::vector<std::string> CheckedLines(const std::string& text) {
     return lines;
 }
 
-inline std::vector<std::string> LinesOf(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return CheckedLines(text);
-}
+inline std::vector<std::string> LinesOf(const std::filesystem::path& file) { return CheckedLines(FileBytes(file)); }
 
-// A file of the test's own as the setting, removed at the end.
+// A file of the test's own for the lines, nothing there at first, removed
+// at the end.
+class DiagnosticsFile {
+public:
+    DiagnosticsFile() = default;
+    ~DiagnosticsFile() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    DiagnosticsFile(const DiagnosticsFile&) = delete;
+    DiagnosticsFile& operator=(const DiagnosticsFile&) = delete;
+
+    std::vector<std::string> Lines() const { return LinesOf(path); }
+
+    const std::filesystem::path path = FreshScratchPath("lines.txt");
+};
+
+// A test with its file for the lines.
 class DiagnosticsFileTest : public ::testing::Test {
 protected:
-    void TearDown() override { std::filesystem::remove_all(file); }
-    std::vector<std::string> Lines() const { return LinesOf(file); }
-
-    const std::filesystem::path file = FreshTemporaryPath("lines.txt");
+    DiagnosticsFile file;
 };
+
+#if defined(_WIN32)
+
+namespace debugger_capture {
+
+inline constexpr DWORD kDebugText = 0x40010006;  // DBG_PRINTEXCEPTION_C
+inline std::mutex textsGuard;
+inline std::map<DWORD, std::string> textsByThread;
+
+inline LONG WINAPI CollectDebugText(EXCEPTION_POINTERS* exception) {
+    const EXCEPTION_RECORD* record = exception->ExceptionRecord;
+    if (record->ExceptionCode == kDebugText && record->NumberParameters >= 2) {
+        const std::lock_guard<std::mutex> lock(textsGuard);
+        textsByThread[GetCurrentThreadId()] += reinterpret_cast<const char*>(record->ExceptionInformation[1]);
+    }
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
+}  // namespace debugger_capture
+
+// What the calls of `work` sent to the debugger, by the thread that sent
+// it. OutputDebugStringA hands its text to a debugger through an
+// exception, which a vectored exception handler sees first.
+template <class Work>
+std::map<DWORD, std::string> DebuggerTextsByThread(Work work) {
+    using namespace debugger_capture;
+    textsByThread.clear();
+    void* handler = AddVectoredExceptionHandler(1, CollectDebugText);
+    work();
+    RemoveVectoredExceptionHandler(handler);
+    const std::lock_guard<std::mutex> lock(textsGuard);
+    return std::exchange(textsByThread, {});
+}
+
+#endif
 
 // Whether the line gives a time as "<whole>.<three digits> ms: ".
 inline bool GivesMilliseconds(const std::string& line) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "diagnostics/diagnostics_fixture.h"
+#include "expert/apply_fixture.h"
 #include "publish/detection_fixture.h"
 #include "serialkiv/expert_interfaces.h"
 
@@ -28,13 +29,8 @@ constexpr char kInjectedText[] = "0x80071234 unknown";
 
 class DetectionLinesTest : public DetectionTest {
 protected:
-    void TearDown() override {
-        DetectionTest::TearDown();
-        std::filesystem::remove_all(file);
-    }
-    std::vector<std::string> Lines() const { return LinesOf(file); }
-    const std::filesystem::path file = FreshTemporaryPath("lines.txt");
-    DiagnosticsSetting setting{file.string()};
+    DiagnosticsFile file;
+    DiagnosticsSetting setting{file.path.string()};
 };
 
 struct DetectionCase {
@@ -92,7 +88,7 @@ TEST_F(DetectionLinesTest, EachFailureNamesItsStepSubjectAndCallAndTheCallEndsWi
     };
     for (const DetectionCase& c : cases) {
         SCOPED_TRACE(c.what);
-        std::filesystem::remove_all(file);
+        std::filesystem::remove_all(file.path);
         json rack = RealisticRack();
         memstore::MemoryStore caseStore;
         CallRecorder caseRecorder;
@@ -105,7 +101,7 @@ TEST_F(DetectionLinesTest, EachFailureNamesItsStepSubjectAndCallAndTheCallEndsWi
             ModuleUnderTest().exports().detectBoards(caseStore.Storage(), caseStore.Object(caseParent), &flag);
         EXPECT_NE(result, status::Ok);
 
-        const std::vector<std::string> lines = Lines();
+        const std::vector<std::string> lines = file.Lines();
         ASSERT_FALSE(lines.empty());
         EXPECT_THAT(lines, Contains(FailureAt(std::string("SerialKiv_DetectBoards: ") + c.failureAt, c.failure)));
         EXPECT_THAT(lines.back(), Closing(std::string("SerialKiv_DetectBoards ") + c.found, simserial::Log().size(),
@@ -116,7 +112,7 @@ TEST_F(DetectionLinesTest, EachFailureNamesItsStepSubjectAndCallAndTheCallEndsWi
 
 TEST_F(DetectionLinesTest, ARefusedAttributeReadSaysThatTheDefaultIsUsed) {
     EXPECT_EQ(Detect(RealisticRack()), status::Ok);
-    const std::vector<std::string> lines = Lines();
+    const std::vector<std::string> lines = file.Lines();
     EXPECT_THAT(lines, Contains(FailureAt("SerialKiv_DetectBoards: enumeration, COM2",
                                           "driver request GetText COM2 \"Standard\" refused: default used")));
     EXPECT_THAT(lines, Contains(FailureAt("SerialKiv_DetectBoards: enumeration, COM6",
@@ -127,8 +123,8 @@ TEST_F(DetectionLinesTest, ARefusedAttributeReadSaysThatTheDefaultIsUsed) {
 
 TEST_F(DetectionLinesTest, MissingArgumentsAreNamed) {
     EXPECT_EQ(ModuleUnderTest().exports().detectBoards(nullptr, store.Object(parent), nullptr), status::InvalidArg);
-    EXPECT_THAT(Lines(), ElementsAre(Closing("SerialKiv_DetectBoards no storage, no flag", 0, 0,
-                                             "0x80070057 E_INVALIDARG")));
+    EXPECT_THAT(file.Lines(), ElementsAre(Closing("SerialKiv_DetectBoards no storage, no flag", 0, 0,
+                                                  "0x80070057 E_INVALIDARG")));
 }
 
 // A board name of odd bytes, longer than its field: the line stays plain
@@ -138,23 +134,23 @@ TEST_F(DetectionLinesTest, ABoardNameOfAnyBytesStaysPlainTextWithinTheLine) {
     RackBoardAttributes(rack, 0)["KIV_Name"] = std::string("Quad \x01\x7F \"\xC3\xA9\" ") + std::string(80, 'x');
     recorder.FailCall(StoreMethod::AddToReferenceArray, 1, kInjected);
     EXPECT_EQ(Detect(rack), status::Fail);
-    EXPECT_THAT(Lines(), Contains(FailureAt("SerialKiv_DetectBoards: board publication, board 1 \"1234Quad ?? \"??\" " +
-                                                std::string(63 - 4 - 13, 'x') + "\"",
-                                            std::string("store call IcwzObject::AddToReferenceArray 0xEEC0000C: ") +
-                                                kInjectedText)));
+    EXPECT_THAT(file.Lines(), Contains(FailureAt("SerialKiv_DetectBoards: board publication, board 1 \"1234Quad ?? \"??\" " +
+                                                     std::string(63 - 4 - 13, 'x') + "\"",
+                                                 std::string("store call IcwzObject::AddToReferenceArray 0xEEC0000C: ") +
+                                                     kInjectedText)));
 }
 
 TEST_F(DetectionLinesTest, ABoardComparisonCountsItsTwoStoreCalls) {
     ASSERT_EQ(Detect(RealisticRack()), status::Ok);
     const std::vector<ObjectId> boards = Boards();
     ASSERT_EQ(boards.size(), kRealisticBoards);
-    std::filesystem::remove_all(file);
+    std::filesystem::remove_all(file.path);
     const auto compare = ModuleUnderTest().exports().isSecondBoardGreater;
     EXPECT_EQ(compare(store.Object(boards[0]), store.Object(boards[1])), 1);
     recorder.FailCall(StoreMethod::GetID, 2, kInjected);
     EXPECT_EQ(compare(store.Object(boards[0]), store.Object(boards[1])), 1);
     EXPECT_EQ(compare(nullptr, store.Object(boards[1])), 1);
-    EXPECT_THAT(Lines(),
+    EXPECT_THAT(file.Lines(),
                 ElementsAre(Closing("SerialKiv_IsSecondBoardGreater", 0, 2, "answered 1"),
                             FailureAt("SerialKiv_IsSecondBoardGreater: board order, second board object",
                                       std::string("store call IcwzObject::GetID: ") + kInjectedText),
@@ -171,91 +167,77 @@ TEST_F(DetectionLinesTest, TheComparisonAndTheImportFollowTheLastReadingOfTheSet
     const std::vector<ObjectId> boards = Boards();
     IcwzObject* a = store.Object(boards[0]);
     IcwzObject* b = store.Object(boards[1]);
-    std::filesystem::remove_all(file);
+    std::filesystem::remove_all(file.path);
 
     compare(a, b);  // written
     SetEnvironmentVariableA(kDiagnosticsVariable, nullptr);
     compare(a, b);                              // reads: unset
     import(0, "COM1-and-more", 0, 0, 0, 0);     // not read again
-    SetEnvironmentVariableA(kDiagnosticsVariable, file.string().c_str());
+    SetEnvironmentVariableA(kDiagnosticsVariable, file.path.string().c_str());
     compare(a, b);                              // not read again
     import(0, "COM1-and-more", 0, 0, 0, 0);     // not read again
     ModuleUnderTest().exports().detectBoards(nullptr, nullptr, nullptr);  // reads: set
     compare(a, b);                              // written
     import(0, "COM1-and-more", 0, 0, 0, 0);     // written
-    EXPECT_THAT(Lines(), ElementsAre(Closing("SerialKiv_IsSecondBoardGreater", 0, 2, "answered 1"),
-                                     Closing("SerialKiv_DetectBoards no storage, no parent, no flag", 0, 0,
-                                             "0x80070057 E_INVALIDARG"),
-                                     Closing("SerialKiv_IsSecondBoardGreater", 0, 2, "answered 1"),
-                                     Closing("SerialKiv_ImportAdvancedSettings \"COM1-and-more\" force 0 tx 0 rx 0 "
-                                             "mode 0",
-                                             0, 0, "0x80004005 E_FAIL")));
+    EXPECT_THAT(file.Lines(), ElementsAre(Closing("SerialKiv_IsSecondBoardGreater", 0, 2, "answered 1"),
+                                          Closing("SerialKiv_DetectBoards no storage, no parent, no flag", 0, 0,
+                                                  "0x80070057 E_INVALIDARG"),
+                                          Closing("SerialKiv_IsSecondBoardGreater", 0, 2, "answered 1"),
+                                          Closing("SerialKiv_ImportAdvancedSettings \"COM1-and-more\" force 0 tx 0 rx 0 "
+                                                  "mode 0",
+                                                  0, 0, "0x80004005 E_FAIL")));
 }
 
 class ChangeLinesTest : public DiagnosticsFileTest {
 protected:
-    ObjectId Port(const std::u16string& name, U32 value) {
-        const ObjectId id = store.AddObject(PortClassId);
-        store.SetValue(id, PropPortName, name);
-        for (const PropertyId property : {PropRxFifo, PropTxFifo, PropTransceiverMode}) store.SetValue(id, property, value);
-        return id;
-    }
-    HRESULT Apply(const json& rack, std::vector<ChangeRecord> records) {
+    HRESULT Apply(const json& rack, const std::vector<ChangeRecord>& records) {
         simserial::LoadRack(rack);
-        void* made = nullptr;
-        EXPECT_EQ(ModuleUnderTest().exports().createExpert(ExpertClassId, &made), status::Ok);
-        auto* expert = static_cast<IcwzResourceExpert4*>(made);
-        const HRESULT result = expert->ApplyPortChanges(0, 0, 0, 0, static_cast<U32>(records.size()), records.data());
-        EXPECT_EQ(expert->Release(), 0u);
+        const HRESULT result = ApplyThroughNewExpert(records);
         EXPECT_THAT(store.UnbalancedReferences(), IsEmpty());
         return result;
-    }
-    static json Rack(json driver = json::object()) {
-        return {{"builtInPorts", {{{"com", 1}, {"attributes", json::object()}}, {{"com", 2}, {"attributes", json::object()}}}},
-                {"driver", std::move(driver)}};
     }
 
     memstore::MemoryStore store;
     CallRecorder recorder;
-    DiagnosticsSetting setting{file.string()};
+    DiagnosticsSetting setting{file.path.string()};
 };
 
 constexpr PropertyId kFifos[] = {PropRxFifo, PropTxFifo};
 constexpr PropertyId kMode[] = {PropTransceiverMode};
 
 TEST_F(ChangeLinesTest, ApplyNamesTheRecordThePortAndTheFailingRequestOrCall) {
-    const ObjectId first = Port(u"COM1", 14);
+    const ObjectId first = AddPortObject(store, u"COM1", 14);
     const ObjectId board = store.AddObject(BoardClassId);
-    const ObjectId second = Port(u"COM2", 129);
-    const ObjectId overlong = Port(u"COM12345", 1);
+    const ObjectId second = AddPortObject(store, u"COM2", 129);
+    const ObjectId overlong = AddPortObject(store, u"COM12345", 1);
     const std::vector<ChangeRecord> records = {
         {store.Object(first), 2, kFifos}, {store.Object(board), 1, kMode}, {store.Object(second), 1, kMode}};
     store.SetHooks(&recorder);
 
-    EXPECT_EQ(Apply(Rack({{"failRequests", {2}}}), records), status::Fail);
-    EXPECT_THAT(Lines(), ElementsAre(FailureAt("ApplyPortChanges: apply, record 1 \"COM1\"",
-                                               "driver request SetU32 COM1 \"TxFIFO\" = 14 refused: 0x80004005 E_FAIL"),
-                                     Closing("ApplyPortChanges 3 records", 2, 4, "0x80004005 E_FAIL")));
+    EXPECT_EQ(Apply(TwoPortRack({{"failRequests", {2}}}), records), status::Fail);
+    EXPECT_THAT(file.Lines(), ElementsAre(FailureAt("ApplyPortChanges: apply, record 1 \"COM1\"",
+                                                    "driver request SetU32 COM1 \"TxFIFO\" = 14 refused: 0x80004005 E_FAIL"),
+                                          Closing("ApplyPortChanges 3 records", 2, 4, "0x80004005 E_FAIL")));
 
-    std::filesystem::remove_all(file);
+    std::filesystem::remove_all(file.path);
     recorder.ClearCalls();
     recorder.FailCall(StoreMethod::GetString, 2, kInjected);
-    EXPECT_EQ(Apply(Rack(), records), kInjected);
-    EXPECT_THAT(Lines(), ElementsAre(FailureAt("ApplyPortChanges: apply, record 3",
-                                               std::string("store call IcwzObject::GetString 0xB8C00043: ") +
-                                                   kInjectedText),
-                                     Closing("ApplyPortChanges 3 records", 2, 7, kInjectedText)));
+    EXPECT_EQ(Apply(TwoPortRack(), records), kInjected);
+    EXPECT_THAT(file.Lines(), ElementsAre(FailureAt("ApplyPortChanges: apply, record 3",
+                                                    std::string("store call IcwzObject::GetString 0xB8C00043: ") +
+                                                        kInjectedText),
+                                          Closing("ApplyPortChanges 3 records", 2, 7, kInjectedText)));
 
-    std::filesystem::remove_all(file);
-    EXPECT_EQ(Apply(Rack(), {{store.Object(overlong), 1, kMode}}), status::InvalidArg);
-    EXPECT_THAT(Lines(), ElementsAre(FailureAt("ApplyPortChanges: apply, record 1",
-                                               "port name that no driver request can carry: 0x80070057 E_INVALIDARG"),
-                                     Closing("ApplyPortChanges 1 record", 0, 2, "0x80070057 E_INVALIDARG")));
+    std::filesystem::remove_all(file.path);
+    EXPECT_EQ(Apply(TwoPortRack(), {{store.Object(overlong), 1, kMode}}), status::InvalidArg);
+    EXPECT_THAT(file.Lines(), ElementsAre(FailureAt("ApplyPortChanges: apply, record 1",
+                                                    "port name that no driver request can carry: 0x80070057 E_INVALIDARG"),
+                                          Closing("ApplyPortChanges 1 record", 0, 2, "0x80070057 E_INVALIDARG")));
 }
 
 TEST_F(ChangeLinesTest, ImportNamesThePortItsSettingsAndTheFailingRequest) {
     const auto import = ModuleUnderTest().exports().importAdvancedSettings;
-    const json port = {{"com", 3}, {"attributes", {{"SerialControllerType", "16550"}, {"Standard", "RS-485"}}}};
+    const json port = RackPort(3, {{"SerialControllerType", "16550"}, {"Standard", "RS-485"}});
     simserial::LoadRack({{"builtInPorts", {port}}});
     EXPECT_EQ(import(0, "COM3", 1, 2, 3, 1), status::Ok);
     simserial::LoadRack({{"builtInPorts", {port}}, {"driver", {{"failRequests", {2}}}}});
@@ -263,7 +245,7 @@ TEST_F(ChangeLinesTest, ImportNamesThePortItsSettingsAndTheFailingRequest) {
     EXPECT_EQ(import(0, "COM3\x01toolongname", 0, 0, 0, 0), status::Fail);
     EXPECT_EQ(import(0, nullptr, 0, 0, 0, 0), status::Fail);
     EXPECT_THAT(
-        Lines(),
+        file.Lines(),
         ElementsAre(Closing("SerialKiv_ImportAdvancedSettings \"COM3\" force 1 tx 2 rx 3 mode 1", 6, 0, "0x00000000 S_OK"),
                     FailureAt("SerialKiv_ImportAdvancedSettings: import",
                               "driver request GetText COM3 \"SerialControllerType\" refused: 0x80004005 E_FAIL"),

@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "diagnostics/diagnostics_fixture.h"
+#include "expert/apply_fixture.h"
 #include "object_id_text.h"
 #include "publish/detection_fixture.h"
 #include "serialkiv/expert_interfaces.h"
+#include "support/store_objects.h"
 
 namespace {
 
@@ -84,21 +86,14 @@ constexpr PropertyId kMode[] = {PropTransceiverMode};
 
 void ApplyThreeRecords(Host& host, const json& driver) {
     MemoryStore& store = host.store;
-    std::vector<ChangeRecord> records;
-    for (const char16_t* name : {u"COM1", u"COM2"}) {
-        const ObjectId id = store.AddObject(PortClassId);
-        store.SetValue(id, PropPortName, std::u16string(name));
-        for (const PropertyId property : {PropRxFifo, PropTxFifo, PropTransceiverMode}) store.SetValue(id, property, 16u);
-        records.push_back({store.Object(id), records.empty() ? 2u : 1u, records.empty() ? kFifos : kMode});
-    }
-    records.insert(records.begin() + 1, ChangeRecord{store.Object(store.AddObject(BoardClassId)), 1, kMode});
+    const ObjectId first = AddPortObject(store, u"COM1", 16);
+    const ObjectId second = AddPortObject(store, u"COM2", 16);
+    const ObjectId board = store.AddObject(BoardClassId);
+    const std::vector<ChangeRecord> records = {
+        {store.Object(first), 2, kFifos}, {store.Object(board), 1, kMode}, {store.Object(second), 1, kMode}};
     store.SetHooks(&host.recorder);
-    simserial::LoadRack({{"builtInPorts", {RackPort(1), RackPort(2)}}, {"driver", driver}});
-    void* made = nullptr;
-    ModuleUnderTest().exports().createExpert(ExpertClassId, &made);
-    auto* expert = static_cast<IcwzResourceExpert4*>(made);
-    host.Note(std::to_string(expert->ApplyPortChanges(0, 0, 0, 0, 3, records.data())));
-    expert->Release();
+    simserial::LoadRack(TwoPortRack(driver));
+    host.Note(std::to_string(ApplyThroughNewExpert(records)));
 }
 
 void ImportTwice(Host& host, const json& driver) {
@@ -136,9 +131,7 @@ const std::vector<Scenario>& Scenarios() {
              host.store.SetHooks(&host.recorder);
              host.Detect(RealisticRack());
              std::vector<IcwzObject*> boards;
-             for (const ObjectId& id : host.store.ObjectIds()) {
-                 if (SameObjectId(host.store.ClassOf(id), BoardClassId)) boards.push_back(host.store.Object(id));
-             }
+             for (const ObjectId& id : ObjectsOf(host.store, BoardClassId)) boards.push_back(host.store.Object(id));
              const auto compare = ModuleUnderTest().exports().isSecondBoardGreater;
              host.Note(std::to_string(compare(boards.at(0), boards.at(1))));
              host.Note(std::to_string(compare(boards.at(2), boards.at(0))));
@@ -170,8 +163,8 @@ Outcome RunScenario(const Scenario& scenario) {
 class UnchangedTest : public DiagnosticsFileTest {};
 
 TEST_F(UnchangedTest, EverySettingLeavesTheSameCallsRequestsAndResults) {
-    const std::filesystem::path missingFolder = FreshTemporaryPath("missing-folder");
-    const std::filesystem::path folder = FreshTemporaryPath("folder");
+    const std::filesystem::path missingFolder = FreshScratchPath("missing-folder");
+    const std::filesystem::path folder = FreshScratchPath("folder");
     std::filesystem::create_directory(folder);
     struct SettingCase {
         const char* what;
@@ -179,7 +172,7 @@ TEST_F(UnchangedTest, EverySettingLeavesTheSameCallsRequestsAndResults) {
         bool writesTheFile;
     };
     const SettingCase settings[] = {
-        {"a file", file.string(), true},
+        {"a file", file.path.string(), true},
         {"a file in a folder that does not exist", (missingFolder / "lines.txt").string(), false},
         {"a folder", folder.string(), false},
         {"the debugger", "debugger", false},
@@ -192,15 +185,15 @@ TEST_F(UnchangedTest, EverySettingLeavesTheSameCallsRequestsAndResults) {
         ASSERT_FALSE(unset.requests.empty());
         for (const SettingCase& setting : settings) {
             SCOPED_TRACE(setting.what);
-            std::filesystem::remove_all(file);
+            std::filesystem::remove_all(file.path);
             const DiagnosticsSetting on(setting.value);
             const Outcome diagnosed = RunScenario(scenario);
             EXPECT_EQ(diagnosed.results, unset.results);
             EXPECT_EQ(diagnosed.calls, unset.calls);
             EXPECT_EQ(diagnosed.requests, unset.requests);
-            EXPECT_EQ(std::filesystem::exists(file), setting.writesTheFile);
+            EXPECT_EQ(std::filesystem::exists(file.path), setting.writesTheFile);
             if (setting.writesTheFile) {
-                EXPECT_FALSE(Lines().empty());
+                EXPECT_FALSE(file.Lines().empty());
             }
         }
     }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
@@ -15,15 +16,38 @@
 #include "serialkiv/expert_interfaces.h"
 #include "simserial_client.h"
 #include "serialkiv/identifiers.h"
+#include "support/simulated_driver_fixture.h"
 #include "support/store_fixture.h"
 
 // COM1 to COM4 take every set request, but COM4 refuses "TxFIFO".
 inline nlohmann::json ApplyRack() {
-    return {{"builtInPorts",
-             {{{"com", 1}, {"attributes", nlohmann::json::object()}},
-              {{"com", 2}, {"attributes", nlohmann::json::object()}},
-              {{"com", 3}, {"attributes", nlohmann::json::object()}},
-              {{"com", 4}, {"attributes", {{"TxFIFO", nullptr}}}}}}};
+    return {{"builtInPorts", {RackPort(1), RackPort(2), RackPort(3), RackPort(4, {{"TxFIFO", nullptr}})}}};
+}
+
+// COM1 and COM2, with the faults that `driver` names.
+inline nlohmann::json TwoPortRack(nlohmann::json driver = nlohmann::json::object()) {
+    return {{"builtInPorts", {RackPort(1), RackPort(2)}}, {"driver", std::move(driver)}};
+}
+
+// A port object named `name` whose `properties` all hold `value`.
+inline ObjectId AddPortObject(memstore::MemoryStore& store, const std::u16string& name, U32 value,
+                              std::initializer_list<PropertyId> properties = {PropRxFifo, PropTxFifo,
+                                                                              PropTransceiverMode}) {
+    const ObjectId id = store.AddObject(PortClassId);
+    store.SetValue(id, PropPortName, name);
+    for (const PropertyId property : properties) store.SetValue(id, property, value);
+    return id;
+}
+
+// ApplyPortChanges through an expert made for the one call by the module's
+// export, released after it to its last reference.
+inline HRESULT ApplyThroughNewExpert(const std::vector<ChangeRecord>& records) {
+    void* made = nullptr;
+    EXPECT_EQ(ModuleUnderTest().exports().createExpert(ExpertClassId, &made), status::Ok);
+    auto* expert = static_cast<IcwzResourceExpert4*>(made);
+    const HRESULT result = expert->ApplyPortChanges(0, 0, 0, 0, static_cast<U32>(records.size()), records.data());
+    EXPECT_EQ(expert->Release(), 0u);
+    return result;
 }
 
 // A set request as "[resource] attribute=value", " refused" when the driver

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "call_recorder.h"
+#include "expert/apply_fixture.h"
 #include "memory_store.h"
 #include "serialkiv/expert_interfaces.h"
 #include "simserial_client.h"
@@ -44,22 +45,14 @@ struct ApplyRun {
         store.SetHooks(&recorder);
     }
     ObjectId Port(const std::u16string& name, U32 value) {
-        const ObjectId id = store.AddObject(PortClassId);
-        store.SetValue(id, PropPortName, name);
-        for (const PropertyId property : {PropRxFifo, PropTxFifo, PropTransceiverMode, PropForceFifoEnable})
-            store.SetValue(id, property, value);
-        return id;
+        return AddPortObject(store, name, value, {PropRxFifo, PropTxFifo, PropTransceiverMode, PropForceFifoEnable});
     }
 
     // The call through a new expert, and what it must leave behind.
     HRESULT Apply(const json& rack) {
         simserial::LoadRack(rack);
-        void* made = nullptr;
-        EXPECT_EQ(ModuleUnderTest().exports().createExpert(ExpertClassId, &made), status::Ok);
-        auto* expert = static_cast<IcwzResourceExpert4*>(made);
         const CwzUtilsCounts textsBefore = AllocatorCounts();
-        const HRESULT result = expert->ApplyPortChanges(0, 0, 0, 0, static_cast<U32>(records.size()), records.data());
-        EXPECT_EQ(expert->Release(), 0u);
+        const HRESULT result = ApplyThroughNewExpert(records);
         EXPECT_THAT(store.UnbalancedReferences(), IsEmpty());
         const CwzUtilsCounts texts = AllocatorCounts();
         EXPECT_EQ(texts.live, textsBefore.live) << "texts handed out and never freed";
@@ -70,15 +63,13 @@ struct ApplyRun {
     }
 };
 
-json Rack() { return {{"builtInPorts", {{{"com", 1}, {"attributes", json::object()}}, {{"com", 2}, {"attributes", json::object()}}}}}; }
-
 // The requests sent when the whole call gets through.
 constexpr std::size_t kAllRequests = 4;
 
 bool ApplyWithStoreCallFailing(unsigned n, FaultTiming timing) {
     ApplyRun run;
     run.recorder.FailOverallCall(n, kInjected, timing);
-    const HRESULT result = run.Apply(Rack());
+    const HRESULT result = run.Apply(TwoPortRack());
     const std::vector<memstore::StoreCall> calls = run.recorder.StatusCalls();
     if (calls.size() < n) {
         EXPECT_EQ(result, status::Ok);
@@ -96,9 +87,7 @@ bool ApplyWithStoreCallFailing(unsigned n, FaultTiming timing) {
 
 bool ApplyWithDriverRequestFailing(unsigned n) {
     ApplyRun run;
-    json rack = Rack();
-    rack["driver"]["failRequests"] = {n};
-    const HRESULT result = run.Apply(rack);
+    const HRESULT result = run.Apply(TwoPortRack({{"failRequests", {n}}}));
     return ExpectEndedAtFailedRequest(result, simserial::Log().size(), n);
 }
 

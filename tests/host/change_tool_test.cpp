@@ -8,24 +8,7 @@ namespace {
 using nlohmann::json;
 using ::testing::ElementsAre;
 
-class ChangeTool : public HostToolTest {
-protected:
-    std::string DetectedStore() {
-        const std::string store = Scratch("lab.json");
-        EXPECT_EQ(Run({"detect", Example("lab-rack.json"), "--store", store}).exitCode, 0);
-        return store;
-    }
-};
-
-// The store file's value of a property of the port object named `port`.
-json StoredPortValue(const std::string& storeText, const std::string& port, const char* property) {
-    const json store = json::parse(storeText);
-    for (const json& object : store.at("objects")) {
-        const json& properties = object.at("properties");
-        if (properties.value("0xB8C00043", "") == port) return properties.value(property, json());
-    }
-    return json();
-}
+class ChangeTool : public HostToolTest {};
 
 TEST_F(ChangeTool, ApplySendsTheEditedDriverSettingsAndSavesTheStore) {
     const std::string store = DetectedStore();

@@ -7,30 +7,17 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/prefix_file.h"
+#include "support/scratch_files.h"
 #include "tool_process.h"
-
-#if defined(_WIN32)
-#include <process.h>
-#define SK_PROCESS_ID _getpid
-#else
-#include <unistd.h>
-#define SK_PROCESS_ID getpid
-#endif
 
 class HostToolTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string("serialkiv-host-") + test->test_suite_name() + "-" + test->name() + "-" +
-                           std::to_string(SK_PROCESS_ID());
-        std::replace(name.begin(), name.end(), '/', '-');
-        scratch_ = std::filesystem::temp_directory_path() / name;
-        std::filesystem::remove_all(scratch_);
+        scratch_ = FreshScratchPath("host");
         std::filesystem::create_directories(scratch_);
     }
     void TearDown() override {
@@ -61,17 +48,19 @@ protected:
         return PrefixFile(("C:\\vy-rt\\racks\\" + name).c_str()).string();
     }
 
-    static std::string FileBytes(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
+    // A store file of a detection on the lab rack.
+    std::string DetectedStore() const {
+        const std::string store = Scratch("lab.json");
+        EXPECT_EQ(Run({"detect", Example("lab-rack.json"), "--store", store}).exitCode, 0);
+        return store;
     }
 
-    // The files of the scratch folder, to see that nothing was left behind.
-    std::vector<std::string> ScratchFiles() const {
+    // The files of a folder, the scratch folder unless named, sorted: to
+    // see that nothing was left behind.
+    std::vector<std::string> ScratchFiles() const { return ScratchFiles(scratch_); }
+    static std::vector<std::string> ScratchFiles(const std::filesystem::path& folder) {
         std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(scratch_)) names.push_back(entry.path().filename().string());
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -89,6 +78,16 @@ inline std::vector<std::string> RequestList(const nlohmann::json& requests) {
         listed.push_back(text);
     }
     return listed;
+}
+
+// The store file's value of a property of the port object named `port`.
+inline nlohmann::json StoredPortValue(const std::string& storeText, const std::string& port, const char* property) {
+    const nlohmann::json store = nlohmann::json::parse(storeText);
+    for (const nlohmann::json& object : store.at("objects")) {
+        const nlohmann::json& properties = object.at("properties");
+        if (properties.value("0xB8C00043", "") == port) return properties.value(property, nlohmann::json());
+    }
+    return nlohmann::json();
 }
 
 // The one line that a failing run leaves on standard error.

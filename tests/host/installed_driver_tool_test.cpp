@@ -8,20 +8,17 @@
 #include "host_tool_fixture.h"
 #include "serialkiv/serial_driver.h"
 #include "support/driver_file_replaced.h"
+#include "support/installed_rack.h"
 
 namespace {
 
 using nlohmann::json;
 using ::testing::HasSubstr;
 
-// The rack that the installed simulated driver answers for.
-constexpr char kInstalledRack[] = "C:\\vy-rt\\system\\serial-rack.json";
-
 class InstalledDriverTool : public HostToolTest {
 protected:
     void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove(PrefixFile(kInstalledRack), ignored);
+        RemoveInstalledRack();
         HostToolTest::TearDown();
     }
 

@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,15 +22,15 @@
 #include "simserial.h"
 #include "store_file.h"
 #include "store_names.h"
+#include "support/installed_rack.h"
 #include "support/module_fixture.h"
 #include "support/prefix_file.h"
+#include "support/scratch_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-
-constexpr char kInstalledRack[] = "C:\\vy-rt\\system\\" SIMSERIAL_INSTALLED_RACK_FILE;
 
 // What a detection left and heard.
 struct Detection {
@@ -45,7 +44,7 @@ protected:
     // The driver goes in place once, with an empty rack; each rack then
     // only replaces the rack file beside it.
     void SetUp() override {
-        folder_ = fs::temp_directory_path() / ("rack-capture-" + std::to_string(std::random_device{}()));
+        folder_ = FreshScratchPath("racks");
         fs::create_directories(folder_);
         InstallSimulatedDriver(WriteRack(json::object(), "empty.json"));
     }
@@ -53,11 +52,9 @@ protected:
     static void Install(const json& rack) {
         ReplaceFileSafely(PrefixFile(kInstalledRack), rack.dump(2), "the rack");
     }
-    // The prefix that every test program shares goes back to a driver that
-    // answers only for the racks that programs hand it.
     void TearDown() override {
+        RemoveInstalledRack();
         std::error_code ignored;
-        fs::remove(PrefixFile(kInstalledRack), ignored);
         fs::remove_all(folder_, ignored);
     }
 
@@ -78,14 +75,9 @@ protected:
         logged_ += exchanges.size();
         for (std::size_t i = 0; i < exchanges.size(); ++i)
             detection.answers.push_back(DescribeExchange(i + 1, exchanges[i]).json);
-        const fs::path saved = fs::temp_directory_path() / ("capture-store-" + std::to_string(std::random_device{}()));
+        const fs::path saved = folder_ / "store.json";
         memstore::SaveStoreFile(store, saved.string());
-        std::ifstream in(saved, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        in.close();
-        fs::remove(saved);
-        detection.store = text.str();
+        detection.store = FileBytes(saved);
         return detection;
     }
 

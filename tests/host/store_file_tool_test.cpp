@@ -8,16 +8,10 @@
 #include <gmock/gmock.h>
 
 #include "host_tool_fixture.h"
-#include "module_loader.h"
 
 #if !defined(_WIN32)
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-
-extern char** environ;
 #endif
 
 namespace {
@@ -34,12 +28,6 @@ constexpr int kRunsAtOnce = 8;
 
 class StoreFileTool : public HostToolTest {
 protected:
-    std::string Detected() {
-        const std::string store = Scratch("lab.json");
-        EXPECT_EQ(Run({"detect", Example("lab-rack.json"), "--store", store}).exitCode, 0);
-        return store;
-    }
-
     // `arguments(i)` for i from 0, each run in a thread of its own.
     template <class Arguments>
     std::vector<ToolRun> RunAtOnce(int count, const Arguments& arguments) const {
@@ -61,15 +49,10 @@ protected:
 };
 
 // The RxFifo value of COM3 in a store file.
-json StoredRxFifo(const std::string& text) {
-    const json store = json::parse(text);
-    for (const json& object : store.at("objects"))
-        if (object.at("properties").value("0xB8C00043", "") == "COM3") return object.at("properties").at("0x58C0004A");
-    return json();
-}
+json StoredRxFifo(const std::string& text) { return StoredPortValue(text, "COM3", "0x58C0004A"); }
 
 TEST_F(StoreFileTool, RunsAtOnceEachSeeTheStoreTheOneBeforeLeft) {
-    const std::string store = Detected();
+    const std::string store = DetectedStore();
     const std::string rack = Example("lab-rack.json");
     const std::vector<std::string> folder = {"lab.json", "lab.json.lock"};
 
@@ -109,7 +92,7 @@ TEST_F(StoreFileTool, RunsAtOnceEachSeeTheStoreTheOneBeforeLeft) {
 }
 
 TEST_F(StoreFileTool, ALeftoverTemporaryFileIsCleanedUp) {
-    const std::string store = Detected();
+    const std::string store = DetectedStore();
     const std::string before = FileBytes(store);
     WriteScratch("lab.json.tmp-99999-1", before.substr(0, before.size() / 2));
     ASSERT_EQ(Run({"apply", Example("lab-rack.json"), "COM3", "RxFifo=8", "--store", store}).exitCode, 0);
@@ -131,7 +114,7 @@ TEST_F(StoreFileTool, ALinkedStoreReplacesItsTargetAndKeepsTheLink) {
 }
 
 TEST_F(StoreFileTool, TheStoreKeepsItsMode) {
-    const std::string store = Detected();
+    const std::string store = DetectedStore();
     ASSERT_EQ(chmod(store.c_str(), 0600), 0);
     ASSERT_EQ(Run({"apply", Example("lab-rack.json"), "COM3", "RxFifo=4", "--store", store}).exitCode, 0);
     struct stat saved {};
@@ -141,25 +124,14 @@ TEST_F(StoreFileTool, TheStoreKeepsItsMode) {
 
 // Started, then killed at some point of its run, saving included.
 void KillDuring(const std::vector<std::string>& arguments, int microseconds) {
-    const std::string program = ProgramDirectory() + "/serialkiv-host";
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t child = 0;
-    ASSERT_EQ(posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t child = StartTool(arguments, "/dev/null", "/dev/null");
     std::this_thread::sleep_for(std::chrono::microseconds(microseconds));
     kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
+    WaitForTool(child);
 }
 
 TEST_F(StoreFileTool, ARunKilledAtAnyPointLeavesAStoreThatParses) {
-    const std::string store = Detected();
+    const std::string store = DetectedStore();
     const std::string rack = Example("lab-rack.json");
     // From early in the run to after its end, in steps.
     for (int microseconds = 0; microseconds <= 600000; microseconds += 40000) {
@@ -192,10 +164,7 @@ TEST_F(StoreFileTool, AFullDiskFailsWithTheReasonAndKeepsTheStore) {
         EXPECT_EQ(full.exitCode, 3);
         EXPECT_THAT(full.err, HasSubstr("No space left on device"));
         EXPECT_EQ(FileBytes(store), before);
-        std::vector<std::string> left;
-        for (const auto& entry : std::filesystem::directory_iterator(disk)) left.push_back(entry.path().filename().string());
-        std::sort(left.begin(), left.end());
-        EXPECT_EQ(left, (std::vector<std::string>{"filler", "lab.json", "lab.json.lock"}));
+        EXPECT_EQ(ScratchFiles(disk), (std::vector<std::string>{"filler", "lab.json", "lab.json.lock"}));
     } else {
         ADD_FAILURE() << detected.err;
     }

@@ -81,8 +81,17 @@ constexpr const char* kToolFile = "\\serialkiv-host.exe";
 
 #else
 
-int Spawn(const std::string& program, const std::vector<std::string>& arguments, const std::filesystem::path& out,
-          const std::filesystem::path& err) {
+constexpr const char* kToolFile = "/serialkiv-host";
+
+#endif
+
+}  // namespace
+
+#if !defined(_WIN32)
+
+pid_t StartTool(const std::vector<std::string>& arguments, const std::filesystem::path& out,
+                const std::filesystem::path& err) {
+    const std::string program = ProgramDirectory() + kToolFile;
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
@@ -94,22 +103,26 @@ int Spawn(const std::string& program, const std::vector<std::string>& arguments,
     const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) throw std::runtime_error("cannot start " + program);
+    return child;
+}
+
+int WaitForTool(pid_t child) {
     int status = 0;
     waitpid(child, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-constexpr const char* kToolFile = "/serialkiv-host";
-
 #endif
-
-}  // namespace
 
 ToolRun RunTool(const std::vector<std::string>& arguments, const std::filesystem::path& scratch, const std::string& name) {
     const std::filesystem::path out = scratch / (name + ".out");
     const std::filesystem::path err = scratch / (name + ".err");
     ToolRun run;
+#if defined(_WIN32)
     run.exitCode = Spawn(ProgramDirectory() + kToolFile, arguments, out, err);
+#else
+    run.exitCode = WaitForTool(StartTool(arguments, out, err));
+#endif
     run.out = ReadWithoutCarriageReturns(out);
     run.err = ReadWithoutCarriageReturns(err);
     return run;

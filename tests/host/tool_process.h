@@ -8,6 +8,10 @@
 
 #include <nlohmann/json.hpp>
 
+#if !defined(_WIN32)
+#include <sys/types.h>
+#endif
+
 struct ToolRun {
     int exitCode = -1;
     std::string out;  // standard output, line ends as "\n"
@@ -21,3 +25,13 @@ struct ToolRun {
 // that runs at once name theirs apart.
 ToolRun RunTool(const std::vector<std::string>& arguments, const std::filesystem::path& scratch,
                 const std::string& name = "tool");
+
+#if !defined(_WIN32)
+// The two halves of a run, for a test that acts on the process in
+// between: starts serialkiv-host from beside this program with its output
+// into `out` and `err`, then waits for it and gives its exit status (128
+// and the signal's number when a signal ended it).
+pid_t StartTool(const std::vector<std::string>& arguments, const std::filesystem::path& out,
+                const std::filesystem::path& err);
+int WaitForTool(pid_t child);
+#endif

@@ -9,12 +9,10 @@
 
 #include "simserial_client.h"
 #include "serialkiv/identifiers.h"
+#include "support/host_parent_class.h"
 #include "support/simulated_driver_fixture.h"
 #include "support/store_fixture.h"
-
-// The class of the object under which the host has boards hung; any class
-// other than the module's own.
-inline constexpr ObjectId kHostParentClass = {0x0D15EA5E, 0x0001, 0x0002, {0x80, 0, 0, 0, 0, 0, 0, 0x01}};
+#include "support/store_objects.h"
 
 // Built-in COM1 and COM2; "Quad RS-232" in chassis 1, slot 3 on COM3 to
 // COM6; "Octal RS-232" in chassis 2, slot 0 on COM7 and COM8; "Dual RS-485"
@@ -66,15 +64,8 @@ protected:
         return ModuleUnderTest().exports().detectBoards(store.Storage(), store.Object(parent), &changed);
     }
 
-    std::vector<ObjectId> ObjectsOf(const ObjectId& classId) const {
-        std::vector<ObjectId> found;
-        for (const ObjectId& id : store.ObjectIds()) {
-            if (SameObjectId(store.ClassOf(id), classId)) found.push_back(id);
-        }
-        return found;
-    }
-    std::vector<ObjectId> Ports() const { return ObjectsOf(PortClassId); }
-    std::vector<ObjectId> Boards() const { return ObjectsOf(BoardClassId); }
+    std::vector<ObjectId> Ports() const { return ObjectsOf(store, PortClassId); }
+    std::vector<ObjectId> Boards() const { return ObjectsOf(store, BoardClassId); }
 
     std::u16string Text(const ObjectId& id, PropertyId property) const {
         const auto value = store.Value(id, property);

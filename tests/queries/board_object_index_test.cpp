@@ -18,6 +18,7 @@
 #include "serialkiv/serialkiv.h"
 #include "simserial_client.h"
 #include "support/fault_sweep.h"
+#include "support/host_parent_class.h"
 #include "support/simulated_driver_fixture.h"
 
 namespace {
@@ -25,8 +26,6 @@ namespace {
 using memstore::CallRecorder;
 using memstore::MemoryStore;
 using nlohmann::json;
-
-constexpr ObjectId kParentClass{0x7A7E4701, 0, 0, {}};
 
 U32 WalkedBoard(const ObjectId& id) {
     for (U32 board = 1; board <= BoardTable.Count; ++board) {
@@ -69,7 +68,7 @@ HRESULT Detect(MemoryStore& store, const ObjectId& parent, const json& rack) {
 // driver request `n` failing; whether it reached `n`.
 bool LaterDetectionFailingAt(U32 n, bool storeCall) {
     MemoryStore store;
-    const ObjectId parent = store.AddObject(kParentClass);
+    const ObjectId parent = store.AddObject(kHostParentClass);
     EXPECT_EQ(Detect(store, parent, kEarlierRack), status::Ok);
     ExpectIndexAgreesWithWalk(store);
 

@@ -21,8 +21,10 @@
 #include "serialkiv/expert_interfaces.h"
 #include "serialkiv/identifiers.h"
 #include "simserial_client.h"
+#include "support/host_parent_class.h"
 #include "support/module_fixture.h"
 #include "support/simulated_driver_fixture.h"
+#include "support/store_objects.h"
 
 namespace {
 
@@ -32,8 +34,6 @@ constexpr unsigned kFirstCom = 3;
 constexpr unsigned kMeasuredFrom = 1000;
 constexpr unsigned kDefaultRounds = 2000;
 constexpr std::size_t kAllowedGrowth = 1 << 20;
-
-inline constexpr ObjectId kHostParentClass = {0x0D15EA5E, 0x0001, 0x0002, {0x80, 0, 0, 0, 0, 0, 0, 0x01}};
 
 // 16 boards of four ports, COM3 to COM66, UART types and standards mixed.
 std::string SoakRackText() {
@@ -108,8 +108,7 @@ unsigned Rounds() {
 
 std::optional<ObjectId> PortObject(const memstore::MemoryStore& store, const std::string& name) {
     const memstore::PropertyValue wanted{std::u16string(name.begin(), name.end())};
-    for (const ObjectId& id : store.ObjectIds()) {
-        if (!SameObjectId(store.ClassOf(id), PortClassId)) continue;
+    for (const ObjectId& id : ObjectsOf(store, PortClassId)) {
         if (store.Value(id, PropPortName) == wanted) return id;
     }
     return std::nullopt;

@@ -1,6 +1,7 @@
 #include "support/store_mirror.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -9,6 +10,7 @@
 #include "inventory/port_fields.h"
 #include "publish/widen_text.h"
 #include "serialkiv/identifiers.h"
+#include "support/store_objects.h"
 
 namespace {
 
@@ -39,13 +41,7 @@ public:
         Expect(id, property, Widened(expected), what);
     }
 
-    std::vector<ObjectId> ObjectsOf(const ObjectId& classId) const {
-        std::vector<ObjectId> found;
-        for (const ObjectId& id : store_.ObjectIds()) {
-            if (SameObjectId(store_.ClassOf(id), classId)) found.push_back(id);
-        }
-        return found;
-    }
+    std::vector<ObjectId> ObjectsOf(const ObjectId& classId) const { return ::ObjectsOf(store_, classId); }
     bool Lists(const ObjectId& id, PropertyId array, const ObjectId& listed) const {
         const std::vector<ObjectId> entries = store_.References(id, array);
         return std::any_of(entries.begin(), entries.end(), [&](const ObjectId& e) { return SameObjectId(e, listed); });
@@ -66,14 +62,16 @@ private:
     std::vector<std::string>& differences_;
 };
 
-void ComparePort(Comparison& compare, const ObjectId& id, const PortRecord& port) {
-    const std::string what = std::string("port object of ") + port.Name;
-    for (const RecordField<PortRecord>& field : kPortFields) {
+// Every published field of `record` on the object `id`: a number or a text.
+template <class Record, std::size_t N>
+void ComparePublishedFields(Comparison& compare, const ObjectId& id, const RecordField<Record> (&fields)[N],
+                            const Record& record, const std::string& what) {
+    for (const RecordField<Record>& field : fields) {
         if (!IsPublished(field)) continue;
         if (IsNumber(field)) {
-            compare.Expect(id, field.property, FieldNumber(field, port), what);
+            compare.Expect(id, field.property, FieldNumber(field, record), what);
         } else {
-            compare.ExpectText(id, field.property, FieldText(field, port), what);
+            compare.ExpectText(id, field.property, FieldText(field, record), what);
         }
     }
 }
@@ -95,7 +93,8 @@ void ComparePorts(Comparison& compare) {
             continue;
         }
         if (++seen[*name] == 2) compare.Differ(std::string("two port objects for ") + port->second->Name);
-        ComparePort(compare, id, *port->second);
+        const PortRecord& record = *port->second;
+        ComparePublishedFields(compare, id, kPortFields, record, std::string("port object of ") + record.Name);
     }
 }
 
@@ -107,14 +106,7 @@ void CompareBoards(Comparison& compare, const MemoryStore& store, const ObjectId
             compare.Differ(what + ": its Id names no board object");
             continue;
         }
-        for (const RecordField<BoardRecord>& field : kBoardFields) {
-            if (!IsPublished(field)) continue;
-            if (IsNumber(field)) {
-                compare.Expect(board.Id, field.property, FieldNumber(field, board), what);
-            } else {
-                compare.ExpectText(board.Id, field.property, FieldText(field, board), what);
-            }
-        }
+        ComparePublishedFields(compare, board.Id, kBoardFields, board, what);
         compare.Expect(board.Id, PropBoardFixedI32Zero, I32{0}, what);
         compare.Expect(board.Id, PropBoardFixedI32One, I32{1}, what);
         compare.Expect(board.Id, PropBoardFixedU32One, U32{1}, what);

@@ -9,7 +9,6 @@
 
 #include <atomic>
 #include <map>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,28 +43,11 @@ using LinesByThread = std::map<DWORD, std::vector<std::string>>;
 
 #if defined(_WIN32)
 
-constexpr DWORD kDebugText = 0x40010006;  // DBG_PRINTEXCEPTION_C
-std::mutex textsGuard;
-std::map<DWORD, std::string> textsByThread;
-
-LONG WINAPI CollectDebugText(EXCEPTION_POINTERS* exception) {
-    const EXCEPTION_RECORD* record = exception->ExceptionRecord;
-    if (record->ExceptionCode == kDebugText && record->NumberParameters >= 2) {
-        const std::lock_guard<std::mutex> lock(textsGuard);
-        textsByThread[GetCurrentThreadId()] += reinterpret_cast<const char*>(record->ExceptionInformation[1]);
-    }
-    return EXCEPTION_CONTINUE_SEARCH;
-}
-
 template <class Work>
 LinesByThread LinesWrittenBy(Work work, const std::filesystem::path&) {
     const DiagnosticsSetting setting("debugger");
-    textsByThread.clear();
-    void* handler = AddVectoredExceptionHandler(1, CollectDebugText);
-    work();
-    RemoveVectoredExceptionHandler(handler);
     LinesByThread lines;
-    for (const auto& [thread, text] : textsByThread) lines[thread] = CheckedLines(text);
+    for (const auto& [thread, text] : DebuggerTextsByThread(work)) lines[thread] = CheckedLines(text);
     return lines;
 }
 
@@ -89,11 +71,7 @@ LinesByThread LinesWrittenBy(Work work, const std::filesystem::path& file) {
 
 class DiagnosedApplyThreadsTest : public ApplyPortChangesTest {
 protected:
-    void TearDown() override {
-        ApplyPortChangesTest::TearDown();
-        std::filesystem::remove_all(file);
-    }
-    const std::filesystem::path file = FreshTemporaryPath("lines.txt");
+    DiagnosticsFile file;
 };
 
 TEST_F(DiagnosedApplyThreadsTest, EachCallWritesItsOwnCountsAndFailures) {
@@ -113,7 +91,7 @@ TEST_F(DiagnosedApplyThreadsTest, EachCallWritesItsOwnCountsAndFailures) {
             go.store(true);
             for (std::thread& thread : threads) thread.join();
         },
-        file);
+        file.path);
 
     EXPECT_EQ(lines.size(), std::size(ports)) << "lines of threads that made no call";
     for (const ThreadPort& port : ports) {
