@@ -1,5 +1,7 @@
 #include "bench_case.h"
 
+#include <cstdio>
+
 #include "measured_counts.h"
 
 std::vector<StoreStep> BenchCase::Steps(const std::vector<memstore::StoreCall>& calls) const {
@@ -22,4 +24,19 @@ LoadedModule& BenchModule() {
     // Kept to the end: stores hold its work.
     static LoadedModule* module = new LoadedModule(ModuleFile().empty() ? DefaultModulePath() : ModuleFile());
     return *module;
+}
+
+std::vector<std::unique_ptr<BenchCase>> SelectedCases(const std::string& only) {
+    std::vector<std::unique_ptr<BenchCase>> cases;
+    for (auto& c : AllCases()) {
+        if (only.empty() || c->Id() == only) cases.push_back(std::move(c));
+    }
+    if (cases.empty()) throw BenchUsageError("no case " + only + " (see --list)");
+    return cases;
+}
+
+std::string StatusHex(HRESULT status) {
+    char text[11];
+    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(status));
+    return text;
 }

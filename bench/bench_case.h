@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -59,3 +60,17 @@ inline std::vector<std::unique_ptr<BenchCase>> AllCases() {
     }
     return cases;
 }
+
+// A bad command line of a benchmark program, such as a case that does not
+// exist: the program ends with status 2.
+class BenchUsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Every case, or only the one with the identifier `only` when that is not
+// empty; throws BenchUsageError when no case has it.
+std::vector<std::unique_ptr<BenchCase>> SelectedCases(const std::string& only);
+
+// "0x80004005": a status as the figures show it.
+std::string StatusHex(HRESULT status);

@@ -1,21 +1,12 @@
 #include "case_facts.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "alloc_probe.h"
-#include "call_recorder.h"
 #include "cwzutils_testing.h"
 #include "measured_counts.h"
-#include "simserial_client.h"
 
 namespace {
-
-std::string StatusText(HRESULT status) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(status));
-    return text;
-}
 
 nlohmann::json Describe(const StoreCallCounts& counts) {
     nlohmann::json described = nlohmann::json::object();
@@ -56,27 +47,27 @@ CwzUtilsCounts HostTexts() {
 nlohmann::json MeasureFacts(BenchCase& benchCase) {
     nlohmann::json facts = {{"id", benchCase.Id()}, {"calls_per_run", benchCase.CallsPerRun()}};
     const HRESULT setUp = benchCase.SetUp();
-    facts["set_up_status"] = StatusText(setUp);
+    facts["set_up_status"] = StatusHex(setUp);
     if (setUp != status::Ok) return facts;
 
-    benchCase.BeforeEach();
-    memstore::CallRecorder recorder;
-    benchCase.Store().SetHooks(&recorder);
-    const CwzUtilsCounts textsBefore = HostTexts();
-    AllocProbe_Start(reinterpret_cast<const void*>(BenchModule().exports().detectBoards));
-    const HRESULT result = benchCase.Run();
-    const AllocationCount allocations = AllocProbe_Stop();
-    const CwzUtilsCounts textsAfter = HostTexts();
-    benchCase.Store().SetHooks(nullptr);
+    CwzUtilsCounts textsBefore{};
+    CwzUtilsCounts textsAfter{};
+    AllocationCount allocations{};
+    const RunRecord run = RecordedRun(benchCase, [&] {
+        textsBefore = HostTexts();
+        AllocProbe_Start(reinterpret_cast<const void*>(BenchModule().exports().detectBoards));
+        const HRESULT result = benchCase.Run();
+        allocations = AllocProbe_Stop();
+        textsAfter = HostTexts();
+        return result;
+    });
 
     const CallCounts required = benchCase.Required();
-    const std::vector<StoreStep> made = benchCase.Steps(recorder.Calls());
-    facts["status"] = StatusText(result);
-    facts["store_steps"] = DescribeSteps(made, required.storeSteps);
-    const DriverCallCounts driver = CountDriverCalls(simserial::Log(), simserial::Loads());
-    facts["driver"] = {{"made", Describe(driver)},
+    facts["status"] = StatusHex(run.status);
+    facts["store_steps"] = DescribeSteps(run.steps, required.storeSteps);
+    facts["driver"] = {{"made", Describe(run.driver)},
                        {"required", Describe(required.driver)},
-                       {"made_total", Total(driver)},
+                       {"made_total", Total(run.driver)},
                        {"required_total", Total(required.driver)}};
     facts["references_balanced"] = benchCase.Store().UnbalancedReferences().empty();
     facts["host_texts_freed"] = textsAfter.live == textsBefore.live && textsAfter.unknownFrees == textsBefore.unknownFrees;

@@ -54,9 +54,7 @@ bool someCaseFailed = false;
 
 void Time(benchmark::State& state, BenchCase& benchCase, const HRESULT& setUp) {
     if (setUp != status::Ok) {
-        char text[64];
-        std::snprintf(text, sizeof text, "set-up fails with 0x%08X", static_cast<unsigned>(setUp));
-        state.SkipWithError(text);
+        state.SkipWithError(("set-up fails with " + StatusHex(setUp)).c_str());
         someCaseFailed = true;
         return;
     }
@@ -72,9 +70,7 @@ void Time(benchmark::State& state, BenchCase& benchCase, const HRESULT& setUp) {
         if (result != status::Ok) break;
     }
     if (result != status::Ok) {
-        char text[64];
-        std::snprintf(text, sizeof text, "returns 0x%08X", static_cast<unsigned>(result));
-        state.SkipWithError(text);
+        state.SkipWithError(("returns " + StatusHex(result)).c_str());
         someCaseFailed = true;
         return;
     }
@@ -102,8 +98,8 @@ int TimeCases(std::vector<std::unique_ptr<BenchCase>>& cases, int argc, char** a
 int CollectInstructions(BenchCase& benchCase) {
     const HRESULT setUp = benchCase.SetUp();
     if (setUp != status::Ok) {
-        std::fprintf(stderr, "serialkiv-bench: %s: set-up fails with 0x%08X\n", benchCase.Id().c_str(),
-                     static_cast<unsigned>(setUp));
+        std::fprintf(stderr, "serialkiv-bench: %s: set-up fails with %s\n", benchCase.Id().c_str(),
+                     StatusHex(setUp).c_str());
         return 1;
     }
     benchCase.BeforeEach();
@@ -113,8 +109,7 @@ int CollectInstructions(BenchCase& benchCase) {
     const HRESULT result = benchCase.Run();
     CALLGRIND_TOGGLE_COLLECT;
     if (result != status::Ok) {
-        std::fprintf(stderr, "serialkiv-bench: %s returns 0x%08X\n", benchCase.Id().c_str(),
-                     static_cast<unsigned>(result));
+        std::fprintf(stderr, "serialkiv-bench: %s returns %s\n", benchCase.Id().c_str(), StatusHex(result).c_str());
         return 1;
     }
     return 0;
@@ -147,14 +142,7 @@ int Main(int argc, char** argv) {
         return failures.empty() ? 0 : 1;
     }
     PrepareDriverPrefix();
-    std::vector<std::unique_ptr<BenchCase>> cases;
-    for (auto& c : AllCases()) {
-        if (only.empty() || c->Id() == only) cases.push_back(std::move(c));
-    }
-    if (cases.empty()) {
-        std::fprintf(stderr, "serialkiv-bench: no case %s (see --list)\n", only.c_str());
-        return 2;
-    }
+    std::vector<std::unique_ptr<BenchCase>> cases = SelectedCases(only);
     if (mode == "--list") {
         for (const auto& c : cases) std::cout << c->Id() << '\n';
         return 0;
@@ -176,6 +164,9 @@ int main(int argc, char** argv) {
     // A module, driver or rack that cannot be had ends the program with its reason.
     try {
         return Main(argc, argv);
+    } catch (const BenchUsageError& usage) {
+        std::cerr << "serialkiv-bench: " << usage.what() << '\n';
+        return 2;
     } catch (const std::exception& failure) {
         std::cerr << "serialkiv-bench: " << failure.what() << '\n';
         return 1;

@@ -53,10 +53,10 @@ def count(n):
     return f"{n:,}".replace(",", " ")
 
 
-def windows_times(results):
+def windows_times(windows):
     """Median microseconds per run of the Windows DLL under Wine, or the error, by case."""
     found = {}
-    for c in load(os.path.join(results, "windows-times.json"), {}).get("cases", []):
+    for c in windows.get("cases", []):
         found[c["case"]] = c.get("error") or c["medianMicroseconds"]
     return found
 
@@ -106,9 +106,15 @@ class Case:
         d = self.facts["driver"]
         return made_required(d["made_total"], d["required_total"])
 
+    def store_totals(self):
+        """Store calls made and required in one run, or None when no steps were recorded."""
+        steps = self.facts.get("store_steps")
+        if not steps:
+            return None
+        return sum(s["made_total"] for s in steps), sum(s["required_total"] for s in steps)
+
     def store_cell(self):
-        steps = self.facts["store_steps"]
-        return made_required(sum(s["made_total"] for s in steps), sum(s["required_total"] for s in steps))
+        return made_required(*self.store_totals())
 
     def allocation_cells(self):
         a = self.facts["module_allocations"]
@@ -129,7 +135,7 @@ class Case:
 
     def outside_calls(self):
         """Driver requests and store calls of one run."""
-        return self.facts["driver"]["made_total"] + sum(s["made_total"] for s in self.facts["store_steps"])
+        return self.facts["driver"]["made_total"] + self.store_totals()[0]
 
     def module_instructions(self):
         """The module's own code and the runtime functions that it calls, one run."""
@@ -144,15 +150,15 @@ class Case:
     def summary(self):
         a = self.facts.get("module_allocations", {})
         d = self.facts.get("driver", {})
-        steps = self.facts.get("store_steps", [])
+        store = self.store_totals()
         return {
             "case": self.id,
             "kind": self.id.split(".", 1)[0],
             "exportCalls": self.calls,
             "driverRequests": d.get("made_total"),
             "driverRequestsRequired": d.get("required_total"),
-            "storeCalls": sum(s["made_total"] for s in steps) if steps else None,
-            "storeCallsRequired": sum(s["required_total"] for s in steps) if steps else None,
+            "storeCalls": store[0] if store else None,
+            "storeCallsRequired": store[1] if store else None,
             "moduleAllocations": a.get("calls"),
             "moduleAllocationsAllowed": a.get("allowed"),
             "moduleInstructions": None if self.instr is None else self.instr["module_own"],
@@ -284,7 +290,8 @@ def main(results):
     facts = load(os.path.join(results, "facts.json"), [])
     raw_times = load(os.path.join(results, "times.json"), {})
     times = median_times(raw_times)
-    windows = windows_times(results)
+    raw_windows = load(os.path.join(results, "windows-times.json"), {})
+    windows = windows_times(raw_windows)
     cases = [Case(f, times, load(os.path.join(results, f"instructions.{f['id']}.json")), windows) for f in facts]
     detections = [c for c in cases if c.id.startswith("detect.")]
     others = [c for c in cases if not c.id.startswith("detect.")]
@@ -302,7 +309,7 @@ def main(results):
     print()
     print("\n".join(growth_lines(found)))
     print()
-    print(timing_note(raw_times, load(os.path.join(results, "windows-times.json"), {})))
+    print(timing_note(raw_times, raw_windows))
     print()
     if problems:
         print("Departures from what is required:\n")

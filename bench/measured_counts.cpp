@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "call_recorder.h"
 #include "required_counts.h"
 #include "serialkiv/identifiers.h"
 
@@ -60,4 +61,17 @@ DriverCallCounts CountDriverCalls(const std::vector<simserial::LoggedRequest>& l
     }
     if (loads.loads != 0) counts[DriverCall::LibraryLoad] = loads.loads;
     return counts;
+}
+
+RunRecord RecordedRun(BenchCase& benchCase, const std::function<HRESULT()>& run) {
+    benchCase.BeforeEach();
+    memstore::CallRecorder recorder;
+    benchCase.Store().SetHooks(&recorder);
+    const HRESULT status = run();
+    benchCase.Store().SetHooks(nullptr);
+    return {status, benchCase.Steps(recorder.Calls()), CountDriverCalls(simserial::Log(), simserial::Loads())};
+}
+
+RunRecord RecordedRun(BenchCase& benchCase) {
+    return RecordedRun(benchCase, [&benchCase] { return benchCase.Run(); });
 }

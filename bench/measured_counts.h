@@ -3,8 +3,10 @@
 // required counts.
 #pragma once
 
+#include <functional>
 #include <vector>
 
+#include "bench_case.h"
 #include "call_counts.h"
 #include "simserial_client.h"
 
@@ -19,3 +21,17 @@ StoreCallCounts CountStoreCalls(const std::vector<memstore::StoreCall>& calls);
 std::vector<StoreStep> DetectionSteps(const std::vector<memstore::StoreCall>& calls);
 
 DriverCallCounts CountDriverCalls(const std::vector<simserial::LoggedRequest>& log, const simserial::LoadCounts& loads);
+
+// What one run of a case did: its status, its store calls in the case's
+// steps and its driver requests.
+struct RunRecord {
+    HRESULT status;
+    std::vector<StoreStep> steps;
+    DriverCallCounts driver;
+};
+
+// One run of the case, prepared by BeforeEach, with the store's calls
+// recorded. `run` makes the run: the case's Run, or Run inside a probe of
+// the caller's, which then finds the recorder already in place.
+RunRecord RecordedRun(BenchCase& benchCase, const std::function<HRESULT()>& run);
+RunRecord RecordedRun(BenchCase& benchCase);

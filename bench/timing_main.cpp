@@ -4,7 +4,7 @@
 // at hand. It builds natively as well. One more run of each case, outside
 // the timing, checks that it made exactly the calls that it requires.
 //
-//   serialkiv-timing [--module=FILE] [--runs=N] [--case=CASE] [--json=FILE] [--list]
+//   serialkiv-timing [--module=FILE] [--runs=N] [--case=CASE] [--json=FILE] [--list] [--help]
 //
 // --module  the module file to load; by default the one beside the program
 // --runs    timed runs of each case (default 31)
@@ -15,16 +15,16 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
 #include "bench_case.h"
-#include "call_recorder.h"
 #include "driver_placement.h"
 #include "measured_counts.h"
-#include "simserial_client.h"
 
 namespace {
 
@@ -36,55 +36,34 @@ struct Options {
     bool list = false;
 };
 
-class UsageError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+// An empty value names no file or case: refused, not taken for the default.
+const CLI::Validator kNotEmpty(
+    [](const std::string& value) { return value.empty() ? std::string("an empty value is not allowed") : std::string(); }, "",
+    "not empty");
 
-std::string ValueOf(const std::string& arg, const std::string& option) {
-    return arg.rfind(option + "=", 0) == 0 ? arg.substr(option.size() + 1) : std::string();
-}
-
-unsigned RunCount(const std::string& text) {
-    std::size_t used = 0;
-    unsigned long runs = 0;
-    try {
-        runs = std::stoul(text, &used);
-    } catch (const std::exception&) {
-        used = 0;
-    }
-    if (used != text.size() || runs == 0 || runs > 100000) {
-        throw UsageError("--runs: expected a whole number from 1 to 100000, got " + text);
-    }
-    return static_cast<unsigned>(runs);
-}
-
-Options ParseOptions(int argc, char** argv) {
+// The options, or nullopt when the line asked for the help, which is then printed.
+std::optional<Options> ParseOptions(int argc, char** argv) {
     Options options;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--list") {
-            options.list = true;
-        } else if (const std::string module = ValueOf(arg, "--module"); !module.empty()) {
-            options.module = module;
-        } else if (const std::string runs = ValueOf(arg, "--runs"); !runs.empty()) {
-            options.runs = RunCount(runs);
-        } else if (const std::string only = ValueOf(arg, "--case"); !only.empty()) {
-            options.only = only;
-        } else if (const std::string json = ValueOf(arg, "--json"); !json.empty()) {
-            options.json = json;
-        } else {
-            throw UsageError("unknown argument " + arg +
-                             " (use --module=FILE, --runs=N, --case=CASE, --json=FILE or --list)");
-        }
+    CLI::App app("Times every benchmark case as the median of many runs.", "serialkiv-timing");
+    app.add_option("--module", options.module, "the module file to load; by default the one beside the program")
+        ->type_name("FILE")
+        ->check(kNotEmpty);
+    app.add_option("--runs", options.runs, "timed runs of each case")
+        ->type_name("N")
+        ->check(CLI::Range(1u, 100000u))
+        ->capture_default_str();
+    app.add_option("--case", options.only, "only this case (see --list)")->type_name("CASE")->check(kNotEmpty);
+    app.add_option("--json", options.json, "also write the figures to FILE as JSON")->type_name("FILE")->check(kNotEmpty);
+    app.add_flag("--list", options.list, "the case identifiers");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::cout << app.help();
+        return std::nullopt;
+    } catch (const CLI::ParseError& error) {
+        throw BenchUsageError(std::string(error.what()) + " (see --help)");
     }
     return options;
-}
-
-std::string StatusText(HRESULT status) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(status));
-    return text;
 }
 
 double Median(std::vector<double> values) {
@@ -109,19 +88,14 @@ bool SameCounts(const Counts& a, const Counts& b) {
 // One run with the store's calls recorded: whether it made exactly the
 // driver requests and store calls that the case requires.
 bool MakesTheRequiredCalls(BenchCase& benchCase) {
-    benchCase.BeforeEach();
-    memstore::CallRecorder recorder;
-    benchCase.Store().SetHooks(&recorder);
-    const HRESULT result = benchCase.Run();
-    benchCase.Store().SetHooks(nullptr);
-    if (result != status::Ok) return false;
+    const RunRecord run = RecordedRun(benchCase);
+    if (run.status != status::Ok) return false;
     const CallCounts required = benchCase.Required();
-    const std::vector<StoreStep> made = benchCase.Steps(recorder.Calls());
-    if (made.size() != required.storeSteps.size()) return false;
-    for (std::size_t i = 0; i < made.size(); ++i) {
-        if (!SameCounts(made[i].calls, required.storeSteps[i].calls)) return false;
+    if (run.steps.size() != required.storeSteps.size()) return false;
+    for (std::size_t i = 0; i < run.steps.size(); ++i) {
+        if (!SameCounts(run.steps[i].calls, required.storeSteps[i].calls)) return false;
     }
-    return SameCounts(CountDriverCalls(simserial::Log(), simserial::Loads()), required.driver);
+    return SameCounts(run.driver, required.driver);
 }
 
 // The case's figures; "error" holds why a case could not be timed.
@@ -131,7 +105,7 @@ nlohmann::json TimeCase(BenchCase& benchCase, unsigned runs) {
                               {"exportCalls", benchCase.CallsPerRun()},
                               {"runs", runs}};
     if (const HRESULT setUp = benchCase.SetUp(); setUp != status::Ok) {
-        figures["error"] = "set-up fails with " + StatusText(setUp);
+        figures["error"] = "set-up fails with " + StatusHex(setUp);
         return figures;
     }
     std::vector<double> microseconds;
@@ -141,7 +115,7 @@ nlohmann::json TimeCase(BenchCase& benchCase, unsigned runs) {
         const HRESULT result = benchCase.Run();
         const auto end = std::chrono::steady_clock::now();
         if (result != status::Ok) {
-            figures["error"] = "returns " + StatusText(result);
+            figures["error"] = "returns " + StatusHex(result);
             return figures;
         }
         microseconds.push_back(std::chrono::duration<double, std::micro>(end - start).count());
@@ -166,12 +140,10 @@ void PrintRow(const nlohmann::json& figures) {
 }
 
 int Main(int argc, char** argv) {
-    const Options options = ParseOptions(argc, argv);
-    std::vector<std::unique_ptr<BenchCase>> cases;
-    for (auto& c : AllCases()) {
-        if (options.only.empty() || c->Id() == options.only) cases.push_back(std::move(c));
-    }
-    if (cases.empty()) throw UsageError("no case " + options.only + " (see --list)");
+    const std::optional<Options> parsed = ParseOptions(argc, argv);
+    if (!parsed) return 0;
+    const Options& options = *parsed;
+    const std::vector<std::unique_ptr<BenchCase>> cases = SelectedCases(options.only);
     if (options.list) {
         for (const auto& c : cases) std::cout << c->Id() << '\n';
         return 0;
@@ -204,7 +176,7 @@ int Main(int argc, char** argv) {
 int main(int argc, char** argv) {
     try {
         return Main(argc, argv);
-    } catch (const UsageError& usage) {
+    } catch (const BenchUsageError& usage) {
         std::cerr << "serialkiv-timing: " << usage.what() << '\n';
         return 2;
     } catch (const std::exception& failure) {

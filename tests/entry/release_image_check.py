@@ -75,7 +75,7 @@ def check_imports(dll, headers, allowed_file):
     return len(used)
 
 
-def check_debug_link(tool, dll, found):
+def check_debug_link(tool, dll, data, found):
     for name in found:
         if name.startswith(".debug"):
             fault(f"{dll} carries the debug section {name}")
@@ -83,7 +83,7 @@ def check_debug_link(tool, dll, found):
         fault(f"{dll} has no .gnu_debuglink section")
         return
     size, offset = found[".gnu_debuglink"]
-    link = dll.read_bytes()[offset:offset + size]
+    link = data[offset:offset + size]
     name = link.split(b"\0", 1)[0].decode()
     crc = int.from_bytes(link[-4:], "little")
     debug_file = dll.with_name(name)
@@ -97,26 +97,22 @@ def check_debug_link(tool, dll, found):
         fault(f"{debug_file} holds no .debug_info")
 
 
-def check_no_folders(files, folders):
-    for path in files:
-        if not path.is_file():
-            continue  # a missing debug file is reported by its link
-        data = path.read_bytes()
+def check_no_folders(images, folders):
+    """images: the bytes of each file, by its path."""
+    for path, data in images.items():
         for folder in folders:
             if folder.encode() in data:
                 fault(f"{path} contains the folder {folder}")
 
 
-def check_time_stamp(dll):
-    data = dll.read_bytes()
+def check_time_stamp(dll, data):
     header = int.from_bytes(data[0x3C:0x40], "little")
     stamp = int.from_bytes(data[header + 8:header + 12], "little")
     if stamp != 0:
         fault(f"{dll} has the time stamp {stamp}, not 0")
 
 
-def check_version(dll, version):
-    data = dll.read_bytes()
+def check_version(dll, data, version):
     at = data.find((0xFEEF04BD).to_bytes(4, "little"))
     if at < 0:
         fault(f"{dll} has no version resource")
@@ -149,17 +145,22 @@ def main():
     dll = args.dll
     if not dll.is_file():
         sys.exit(f"{dll} is missing")
-    if args.release_dll and dll.read_bytes() != args.release_dll.read_bytes():
+    data = dll.read_bytes()
+    if args.release_dll and data != args.release_dll.read_bytes():
         fault(f"{dll} is not the same file as {args.release_dll}")
-    size = dll.stat().st_size
+    size = len(data)
     if size > args.budget:
         fault(f"{dll} is {size} bytes, over the budget of {args.budget} bytes")
     headers = objdump(args.objdump, "-p", str(dll))
     count = check_imports(dll, headers, args.allowed_imports)
-    check_debug_link(args.objdump, dll, sections(args.objdump, dll))
-    check_no_folders([dll, dll.with_name(dll.name + ".debug")], args.folder)
-    check_time_stamp(dll)
-    check_version(dll, args.version)
+    check_debug_link(args.objdump, dll, data, sections(args.objdump, dll))
+    images = {dll: data}
+    debug_file = dll.with_name(dll.name + ".debug")
+    if debug_file.is_file():  # a missing one is reported by the debug link
+        images[debug_file] = debug_file.read_bytes()
+    check_no_folders(images, args.folder)
+    check_time_stamp(dll, data)
+    check_version(dll, data, args.version)
 
     for text in faults:
         print("FAIL:", text)
