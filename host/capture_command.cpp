@@ -8,7 +8,6 @@
 #include "host_error.h"
 #include "rack_capture.h"
 #include "report.h"
-#include "simserial_client.h"
 #include "status_text.h"
 
 namespace {
@@ -76,7 +75,10 @@ public:
     }
 
     int Run() override {
-        if (!session_.installedDriver) PlaceRack();
+        if (!session_.installedDriver) {
+            LoadRackIntoSimulator(session_.rack);
+            PlaceSimulatedDriverAndNote();
+        }
         const RackCapture capture = [] {
             const InstalledDriver driver;
             return CaptureRack(driver.Entry());
@@ -102,16 +104,6 @@ public:
     }
 
 private:
-    void PlaceRack() const {
-        try {
-            simserial::LoadRackFile(session_.rack);
-        } catch (const simserial::RackRefused& refused) {
-            throw FileError(refused.what());
-        }
-        const DriverPlacement driver = PlaceSimulatedDriver();
-        if (!driver.note.empty()) fmt::print(stderr, "serialkiv-host: {}\n", driver.note);
-    }
-
     SessionOptions session_;
     std::optional<std::string> output_;
     OutputOptions outputOptions_;

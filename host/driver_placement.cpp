@@ -1,5 +1,6 @@
 #include "driver_placement.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -10,6 +11,7 @@
 #include "module_loader.h"
 #include "serialkiv/serial_driver.h"
 #include "simserial.h"
+#include "simserial_client.h"
 
 #if !defined(_WIN32)
 #include "dos_paths.h"
@@ -79,6 +81,19 @@ DriverPlacement PlaceSimulatedDriver() {
     placement.note = (present ? "replaced an older simulated serial driver at " : "placed the simulated serial driver at ") +
                      placement.path + " (from " + source.string() + ")";
     return placement;
+}
+
+void LoadRackIntoSimulator(const std::string& rackPath) {
+    try {
+        simserial::LoadRackFile(rackPath);
+    } catch (const simserial::RackRefused& refused) {
+        throw FileError(refused.what());
+    }
+}
+
+void PlaceSimulatedDriverAndNote() {
+    const DriverPlacement driver = PlaceSimulatedDriver();
+    if (!driver.note.empty()) std::fprintf(stderr, "serialkiv-host: %s\n", driver.note.c_str());
 }
 
 std::vector<std::string> InstallSimulatedDriver(const std::string& rackPath) {
