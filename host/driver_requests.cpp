@@ -6,19 +6,13 @@
 
 namespace {
 
-// Where a RequestSetU32 record carries its value, after the 64-byte name.
-constexpr std::size_t kSetValueOffset = 64;
-constexpr std::uint32_t kSetU32Code = 4;
-
 DriverExchange ExchangeOf(std::size_t index, const simserial::LoggedRequest& request) {
     DriverExchange exchange;
     exchange.resource = request.resource;
     exchange.code = request.code;
     exchange.attribute = request.AttributeName();
-    if (request.code == kSetU32Code && request.input && request.input->size() >= kSetValueOffset + 4) {
-        const std::uint8_t* bytes = request.input->data() + kSetValueOffset;
-        exchange.setValue = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
-    }
+    if (request.code == kSetU32Code && request.input && request.input->size() >= kNameFieldSize + 4)
+        exchange.setValue = U32FromLittleEndian(request.input->data() + kNameFieldSize);
     exchange.succeeded = request.succeeded;
     SimSerialLogAnswer answer{};
     if (SimSerial_GetLogAnswer(static_cast<std::uint32_t>(index), &answer) != 0) {
