@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "property_values.h"
+#include "text_encoding.h"
 
 namespace {
 
@@ -63,18 +64,14 @@ std::string Answer(const DriverExchange& exchange, nlohmann::ordered_json& json)
 }  // namespace
 
 nlohmann::ordered_json DriverTextJson(const std::string& bytes) {
-    try {
-        static_cast<void>(nlohmann::json(bytes).dump());
-        return bytes;
-    } catch (const nlohmann::json::type_error&) {
-        static const char kDigits[] = "0123456789abcdef";
-        std::string hex;
-        for (const char byte : bytes) {
-            hex += kDigits[static_cast<unsigned char>(byte) >> 4];
-            hex += kDigits[static_cast<unsigned char>(byte) & 0xF];
-        }
-        return nlohmann::ordered_json{{"bytes", hex}};
+    if (memstore::Utf16FromUtf8(bytes)) return bytes;
+    static const char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    for (const char byte : bytes) {
+        hex += kDigits[static_cast<unsigned char>(byte) >> 4];
+        hex += kDigits[static_cast<unsigned char>(byte) & 0xF];
     }
+    return nlohmann::ordered_json{{"bytes", hex}};
 }
 
 bool HasTerminator(const std::vector<std::uint8_t>& output) {
