@@ -15,6 +15,7 @@
 #include "serialkiv/identifiers.h"
 #include "serialkiv/interface_ref.h"
 #include "store_names.h"
+#include "store_tree.h"
 #include "text_encoding.h"
 
 using memstore::PropertyValue;
@@ -52,16 +53,6 @@ Setting ParseSetting(const std::string& word) {
         setting.value = *wide;
     }
     return setting;
-}
-
-std::optional<ObjectId> FindPortObject(const memstore::MemoryStore& store, const std::string& name) {
-    const std::optional<std::u16string> wanted = memstore::Utf16FromUtf8(name);
-    for (const ObjectId& id : store.ObjectIds()) {
-        if (!SameObjectId(store.ClassOf(id), PortClassId)) continue;
-        const std::optional<PropertyValue> value = store.Value(id, PropPortName);
-        if (value && wanted && *value == PropertyValue{*wanted}) return id;
-    }
-    return std::nullopt;
 }
 
 nlohmann::ordered_json JsonOrNull(const std::optional<PropertyValue>& value) {
