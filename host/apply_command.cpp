@@ -115,13 +115,10 @@ public:
                       PortPropertyNames() + ".\n") {}
 
     void Declare(CommandLine& line) override {
-        DeclareRack(line, session_);
-        line.Argument("PORT", port_, "the port object's name, COM3 say");
-        line.Arguments("SETTING", settings_, "NAME=VALUE or NAME");
-        DeclareStore(line, session_);
-        DeclareJson(line, output_);
-        DeclareTrace(line, output_);
-        DeclareModule(line, session_.module);
+        DeclareStoreSession(line, session_, output_, [this](CommandLine& own) {
+            own.Argument("PORT", port_, "the port object's name, COM3 say");
+            own.Arguments("SETTING", settings_, "NAME=VALUE or NAME");
+        });
     }
 
     int Run() override {

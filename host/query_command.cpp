@@ -50,12 +50,7 @@ QueryCommand::QueryCommand(std::string name, std::string summary, const std::str
     : Command(std::move(name), std::move(summary), question + kDetectsFirst) {}
 
 void QueryCommand::Declare(CommandLine& line) {
-    DeclareRack(line, session_);
-    DeclareArguments(line);
-    DeclareStore(line, session_);
-    DeclareJson(line, output_);
-    DeclareTrace(line, output_);
-    DeclareModule(line, session_.module);
+    DeclareStoreSession(line, session_, output_, [this](CommandLine& own) { DeclareArguments(own); });
 }
 
 int QueryCommand::Run() {
