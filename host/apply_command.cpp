@@ -15,6 +15,7 @@
 #include "serialkiv/identifiers.h"
 #include "serialkiv/interface_ref.h"
 #include "store_names.h"
+#include "store_tree.h"
 #include "text_encoding.h"
 
 using memstore::PropertyValue;
@@ -52,16 +53,6 @@ Setting ParseSetting(const std::string& word) {
         setting.value = *wide;
     }
     return setting;
-}
-
-std::optional<ObjectId> FindPortObject(const memstore::MemoryStore& store, const std::string& name) {
-    const std::optional<std::u16string> wanted = memstore::Utf16FromUtf8(name);
-    for (const ObjectId& id : store.ObjectIds()) {
-        if (!SameObjectId(store.ClassOf(id), PortClassId)) continue;
-        const std::optional<PropertyValue> value = store.Value(id, PropPortName);
-        if (value && wanted && *value == PropertyValue{*wanted}) return id;
-    }
-    return std::nullopt;
 }
 
 nlohmann::ordered_json JsonOrNull(const std::optional<PropertyValue>& value) {
@@ -124,13 +115,10 @@ public:
                       PortPropertyNames() + ".\n") {}
 
     void Declare(CommandLine& line) override {
-        DeclareRack(line, session_);
-        line.Argument("PORT", port_, "the port object's name, COM3 say");
-        line.Arguments("SETTING", settings_, "NAME=VALUE or NAME");
-        DeclareStore(line, session_);
-        DeclareJson(line, output_);
-        DeclareTrace(line, output_);
-        DeclareModule(line, session_.module);
+        DeclareStoreSession(line, session_, output_, [this](CommandLine& own) {
+            own.Argument("PORT", port_, "the port object's name, COM3 say");
+            own.Arguments("SETTING", settings_, "NAME=VALUE or NAME");
+        });
     }
 
     int Run() override {

@@ -8,7 +8,6 @@
 #include "host_error.h"
 #include "rack_capture.h"
 #include "report.h"
-#include "simserial_client.h"
 #include "status_text.h"
 
 namespace {
@@ -33,19 +32,19 @@ struct CaptureResult final : CommandResult {
         return fields;
     }
 
+    std::string TraceText() const { return trace ? "Trace:\n" + EntryLines(Trace()) : ""; }
+
     // Without --output the rack alone goes to standard output, so that it
-    // can be piped; the trace then goes to standard error.
+    // can be piped (the trace then goes to standard error, apart).
+    bool RackAlone() const { return !Failed(capture->status) && !output; }
+
     std::string Text() const override {
-        const std::string traceText = trace ? "Trace:\n" + EntryLines(Trace()) : "";
-        if (Failed(capture->status)) return traceText;
-        if (!output) {
-            fmt::print(stderr, "{}", traceText);
-            return capture->rack.dump(2) + "\n";
-        }
+        if (Failed(capture->status)) return TraceText();
+        if (!output) return capture->rack.dump(2) + "\n";
         const nlohmann::ordered_json& rack = capture->rack;
         std::size_t boardPorts = 0;
         for (const auto& board : rack["boards"]) boardPorts += board["ports"].size();
-        return traceText + fmt::format("Captured {} boards with {} ports and {} ports on no board into {}\n",
+        return TraceText() + fmt::format("Captured {} boards with {} ports and {} ports on no board into {}\n",
                                        rack["boards"].size(), boardPorts, rack["builtInPorts"].size(), *output);
     }
 };
@@ -76,7 +75,10 @@ public:
     }
 
     int Run() override {
-        if (!session_.installedDriver) PlaceRack();
+        if (!session_.installedDriver) {
+            LoadRackIntoSimulator(session_.rack);
+            PlaceSimulatedDriverAndNote();
+        }
         const RackCapture capture = [] {
             const InstalledDriver driver;
             return CaptureRack(driver.Entry());
@@ -93,25 +95,16 @@ public:
         result.output = output_;
         result.trace = outputOptions_.trace;
         const OutputOptions printed{outputOptions_.json, false};  // the capture's own trace is in the result
+        if (result.RackAlone() && !printed.json) fmt::print(stderr, "{}", result.TraceText());
         // The rack alone on standard output carries no status line.
-        const bool statusShown = Failed(capture.status) || output_;
-        const int exitStatus = Report(Name(), printed).Print(result, statusShown ? std::optional<HRESULT>(capture.status) : std::nullopt);
+        const int exitStatus =
+            Report(Name(), printed).Print(result, result.RackAlone() ? std::nullopt : std::optional<HRESULT>(capture.status));
         if (Failed(capture.status))
             throw FailureError(fmt::format("capture: {}: {}", capture.failure, StatusText(capture.status)));
         return exitStatus;
     }
 
 private:
-    void PlaceRack() const {
-        try {
-            simserial::LoadRackFile(session_.rack);
-        } catch (const simserial::RackRefused& refused) {
-            throw FileError(refused.what());
-        }
-        const DriverPlacement driver = PlaceSimulatedDriver();
-        if (!driver.note.empty()) fmt::print(stderr, "serialkiv-host: {}\n", driver.note);
-    }
-
     SessionOptions session_;
     std::optional<std::string> output_;
     OutputOptions outputOptions_;

@@ -4,17 +4,16 @@
 #include <cstring>
 
 #include "property_values.h"
+#include "text_encoding.h"
 
 namespace {
 
-enum RequestCode : std::uint32_t { ListPortsCode = 1, GetU32Code = 2, GetTextCode = 3, SetU32Code = 4 };
-
 const char* RequestName(std::uint32_t code) {
     switch (code) {
-        case ListPortsCode: return "ListPorts";
-        case GetU32Code: return "GetU32";
-        case GetTextCode: return "GetText";
-        case SetU32Code: return "SetU32";
+        case kListPortsCode: return "ListPorts";
+        case kGetU32Code: return "GetU32";
+        case kGetTextCode: return "GetText";
+        case kSetU32Code: return "SetU32";
         default: return nullptr;
     }
 }
@@ -38,21 +37,19 @@ std::string PresentPorts(const std::vector<std::uint8_t>& map, nlohmann::ordered
 // What a successful request answered, as text after "-> " and into `json`.
 std::string Answer(const DriverExchange& exchange, nlohmann::ordered_json& json) {
     switch (exchange.code) {
-        case ListPortsCode: {
+        case kListPortsCode: {
             nlohmann::ordered_json numbers;
             const std::string ports = PresentPorts(exchange.output, numbers);
             json["present"] = numbers;
             return ports;
         }
-        case GetU32Code: {
+        case kGetU32Code: {
             if (exchange.output.size() < 4) return "ok";
-            const std::uint8_t* bytes = exchange.output.data();
-            const std::uint32_t value =
-                bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+            const std::uint32_t value = U32FromLittleEndian(exchange.output.data());
             json["answer"] = value;
             return std::to_string(value);
         }
-        case GetTextCode: {
+        case kGetTextCode: {
             const std::string text = DriverText(exchange.output);
             json["answer"] = DriverTextJson(text);
             const bool terminated = HasTerminator(exchange.output);
@@ -67,18 +64,14 @@ std::string Answer(const DriverExchange& exchange, nlohmann::ordered_json& json)
 }  // namespace
 
 nlohmann::ordered_json DriverTextJson(const std::string& bytes) {
-    try {
-        static_cast<void>(nlohmann::json(bytes).dump());
-        return bytes;
-    } catch (const nlohmann::json::type_error&) {
-        static const char kDigits[] = "0123456789abcdef";
-        std::string hex;
-        for (const char byte : bytes) {
-            hex += kDigits[static_cast<unsigned char>(byte) >> 4];
-            hex += kDigits[static_cast<unsigned char>(byte) & 0xF];
-        }
-        return nlohmann::ordered_json{{"bytes", hex}};
+    if (memstore::Utf16FromUtf8(bytes)) return bytes;
+    static const char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    for (const char byte : bytes) {
+        hex += kDigits[static_cast<unsigned char>(byte) >> 4];
+        hex += kDigits[static_cast<unsigned char>(byte) & 0xF];
     }
+    return nlohmann::ordered_json{{"bytes", hex}};
 }
 
 bool HasTerminator(const std::vector<std::uint8_t>& output) {
@@ -102,7 +95,7 @@ TraceEntry DescribeExchange(std::size_t number, const DriverExchange& exchange) 
         entry.json["resource"] = *exchange.resource;
         entry.text += " " + *exchange.resource;
     }
-    if (exchange.code == GetU32Code || exchange.code == GetTextCode || exchange.code == SetU32Code) {
+    if (exchange.code == kGetU32Code || exchange.code == kGetTextCode || exchange.code == kSetU32Code) {
         entry.json["attribute"] = exchange.attribute;
         entry.text += " " + QuotedText(exchange.attribute);
     }
@@ -118,7 +111,7 @@ TraceEntry DescribeExchange(std::size_t number, const DriverExchange& exchange) 
     entry.text += " -> " + Answer(exchange, entry.json);
     if (exchange.length) {
         entry.json["length"] = *exchange.length;
-        if (exchange.code == ListPortsCode) entry.text += " (length " + std::to_string(*exchange.length) + ")";
+        if (exchange.code == kListPortsCode) entry.text += " (length " + std::to_string(*exchange.length) + ")";
     }
     return entry;
 }

@@ -1,5 +1,6 @@
 #include "driver_placement.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -7,9 +8,11 @@
 
 #include "atomic_file.h"
 #include "host_error.h"
+#include "json_input.h"
 #include "module_loader.h"
 #include "serialkiv/serial_driver.h"
 #include "simserial.h"
+#include "simserial_client.h"
 
 #if !defined(_WIN32)
 #include "dos_paths.h"
@@ -81,11 +84,28 @@ DriverPlacement PlaceSimulatedDriver() {
     return placement;
 }
 
+void LoadRackIntoSimulator(const std::string& rackPath) {
+    try {
+        simserial::LoadRackFile(rackPath);
+    } catch (const simserial::RackRefused& refused) {
+        throw FileError(refused.what());
+    }
+}
+
+void PlaceSimulatedDriverAndNote() {
+    const DriverPlacement driver = PlaceSimulatedDriver();
+    if (!driver.note.empty()) std::fprintf(stderr, "serialkiv-host: %s\n", driver.note.c_str());
+}
+
 std::vector<std::string> InstallSimulatedDriver(const std::string& rackPath) {
-    const std::optional<std::string> rack = FileBytes(rackPath);
-    if (!rack) throw FileError(rackPath + ": cannot be read");
+    std::string rack;
+    try {
+        rack = jsontext::ReadInputFile(rackPath);
+    } catch (const jsontext::JsonInputError& unread) {
+        throw FileError(unread.what());
+    }
     char message[kMessageSize] = {};
-    if (SimSerial_CheckRack(rack->c_str(), rackPath.c_str(), message, kMessageSize) == 0) throw FileError(message);
+    if (SimSerial_CheckRack(rack.c_str(), rackPath.c_str(), message, kMessageSize) == 0) throw FileError(message);
 
     const fs::path hardwareSource = fs::path(ProgramDirectory()) / kSimulatedHardwareFile;
     const std::optional<std::string> hardware = FileBytes(hardwareSource);
@@ -98,7 +118,7 @@ std::vector<std::string> InstallSimulatedDriver(const std::string& rackPath) {
     const fs::path folder = fs::path(driver.path).parent_path();
     if (FileBytes(folder / kSimulatedHardwareFile) != hardware)
         ReplaceFileSafely(folder / kSimulatedHardwareFile, *hardware, "the simulated serial hardware");
-    ReplaceFileSafely(folder / SIMSERIAL_INSTALLED_RACK_FILE, *rack, "the rack of the simulated serial driver");
+    ReplaceFileSafely(folder / SIMSERIAL_INSTALLED_RACK_FILE, rack, "the rack of the simulated serial driver");
     done.push_back("the simulated serial driver at " + driver.path + " answers for the rack " + rackPath +
                    " on its own (" + (folder / SIMSERIAL_INSTALLED_RACK_FILE).string() + ")");
     return done;

@@ -26,6 +26,14 @@ std::string InstalledDriverPath();
 // driver is left alone: that throws a HostError, as does a failed copy.
 DriverPlacement PlaceSimulatedDriver();
 
+// Loads the rack in the file `rackPath` into the simulated driver of this
+// process; a rack that cannot be read or is not valid throws a HostError
+// (exit status 3).
+void LoadRackIntoSimulator(const std::string& rackPath);
+
+// PlaceSimulatedDriver, with what was done noted on standard error.
+void PlaceSimulatedDriverAndNote();
+
 // Makes the simulated driver at the fixed path answer for the rack in the
 // file `rackPath` on its own, in any program that loads it: the driver as
 // PlaceSimulatedDriver puts it, the simulated hardware library beside it,

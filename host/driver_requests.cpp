@@ -1,45 +1,31 @@
 #include "driver_requests.h"
 
 #include "driver_exchange.h"
-#include "simserial.h"
 #include "simserial_client.h"
 
 namespace {
 
-// Where a RequestSetU32 record carries its value, after the 64-byte name.
-constexpr std::size_t kSetValueOffset = 64;
-constexpr std::uint32_t kSetU32Code = 4;
-
-DriverExchange ExchangeOf(std::size_t index, const simserial::LoggedRequest& request) {
+DriverExchange ExchangeOf(const simserial::LoggedRequest& request) {
     DriverExchange exchange;
     exchange.resource = request.resource;
     exchange.code = request.code;
     exchange.attribute = request.AttributeName();
-    if (request.code == kSetU32Code && request.input && request.input->size() >= kSetValueOffset + 4) {
-        const std::uint8_t* bytes = request.input->data() + kSetValueOffset;
-        exchange.setValue = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
-    }
+    if (request.code == kSetU32Code && request.input && request.input->size() >= kNameFieldSize + 4)
+        exchange.setValue = U32FromLittleEndian(request.input->data() + kNameFieldSize);
     exchange.succeeded = request.succeeded;
-    SimSerialLogAnswer answer{};
-    if (SimSerial_GetLogAnswer(static_cast<std::uint32_t>(index), &answer) != 0) {
-        exchange.output.assign(answer.output, answer.output + answer.outputSize);
-        if (answer.hadLength != 0) exchange.length = answer.length;
-    }
+    exchange.output = request.output;
+    exchange.length = request.length;
     return exchange;
 }
 
 }  // namespace
 
-std::size_t DriverRequestCount(std::size_t known) {
-    SimSerialLogEntry entry{};
-    while (SimSerial_GetLogEntry(static_cast<std::uint32_t>(known), &entry) != 0) ++known;
-    return known;
-}
+std::size_t DriverRequestCount(std::size_t known) { return simserial::LogSize(static_cast<std::uint32_t>(known)); }
 
 std::vector<DriverExchange> DriverExchanges(std::size_t from) {
     std::vector<DriverExchange> exchanges;
     const std::vector<simserial::LoggedRequest> log = simserial::Log(static_cast<std::uint32_t>(from));
-    for (std::size_t i = 0; i < log.size(); ++i) exchanges.push_back(ExchangeOf(from + i, log[i]));
+    for (const simserial::LoggedRequest& request : log) exchanges.push_back(ExchangeOf(request));
     return exchanges;
 }
 

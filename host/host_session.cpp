@@ -5,18 +5,11 @@
 
 #include "driver_placement.h"
 #include "host_error.h"
-#include "simserial_client.h"
 #include "store_file.h"
 #include "store_names.h"
 
 HostSession::HostSession(const SessionFiles& files) : files_(files), trace_(store_) {
-    if (files_.rack) {
-        try {
-            simserial::LoadRackFile(*files_.rack);
-        } catch (const simserial::RackRefused& refused) {
-            throw FileError(refused.what());
-        }
-    }
+    if (files_.rack) LoadRackIntoSimulator(*files_.rack);
     if (files_.store) {
         try {
             storeLock_.emplace(*files_.store);
@@ -26,8 +19,7 @@ HostSession::HostSession(const SessionFiles& files) : files_(files), trace_(stor
         }
     }
     if (files_.rack) {
-        const DriverPlacement driver = PlaceSimulatedDriver();
-        if (!driver.note.empty()) std::fprintf(stderr, "serialkiv-host: %s\n", driver.note.c_str());
+        PlaceSimulatedDriverAndNote();
     } else if (const std::string installed = InstalledDriverPath(); !std::filesystem::exists(installed)) {
         std::fprintf(stderr, "serialkiv-host: no serial driver is installed at %s\n", installed.c_str());
     }

@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "module_boards.h"
-#include "serialkiv/identifiers.h"
+#include "store_tree.h"
 
 namespace {
 
@@ -24,11 +24,7 @@ std::string AnswerWord(std::uint8_t answer) {
 }  // namespace
 
 void NoteAbsentPort(HostSession& session, const std::string& port) {
-    const std::u16string wanted(port.begin(), port.end());
-    for (const ObjectId& id : session.Store().ObjectIds()) {
-        const std::optional<memstore::PropertyValue> name = session.Store().Value(id, PropPortName);
-        if (name && std::holds_alternative<std::u16string>(*name) && std::get<std::u16string>(*name) == wanted) return;
-    }
+    if (FindPortObject(session.Store(), port)) return;
     fmt::print(stderr, "serialkiv-host: note: {} has no port {}; the module's answer follows\n",
                session.Files().rack.value_or("the installed driver"), port);
 }
@@ -54,12 +50,7 @@ QueryCommand::QueryCommand(std::string name, std::string summary, const std::str
     : Command(std::move(name), std::move(summary), question + kDetectsFirst) {}
 
 void QueryCommand::Declare(CommandLine& line) {
-    DeclareRack(line, session_);
-    DeclareArguments(line);
-    DeclareStore(line, session_);
-    DeclareJson(line, output_);
-    DeclareTrace(line, output_);
-    DeclareModule(line, session_.module);
+    DeclareStoreSession(line, session_, output_, [this](CommandLine& own) { DeclareArguments(own); });
 }
 
 int QueryCommand::Run() {

@@ -9,11 +9,7 @@
 
 namespace {
 
-constexpr std::uint32_t kListPortsCode = 1;
-constexpr std::uint32_t kGetU32Code = 2;
-constexpr std::uint32_t kGetTextCode = 3;
 constexpr std::uint32_t kPresenceMapSize = 256;
-constexpr std::uint32_t kNameFieldSize = 64;
 constexpr std::uint32_t kTextSize = 64;
 constexpr HRESULT kFail = static_cast<HRESULT>(0x80004005u);
 constexpr char kUniqueId[] = "UniqueId";
@@ -82,7 +78,7 @@ private:
         std::vector<std::uint8_t> out(code == kGetU32Code ? 4 : kTextSize, 0);
         if (!Send(port.c_str(), code, field.data(), uniqueId ? sizeof kUniqueId : kNameFieldSize, out)) return;
         if (code == kGetU32Code) {
-            answers[name] = out[0] | out[1] << 8 | out[2] << 16 | static_cast<std::uint32_t>(out[3]) << 24;
+            answers[name] = U32FromLittleEndian(out.data());
         } else {
             answers[name] = DriverTextJson(DriverText(out));
         }

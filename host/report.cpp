@@ -27,21 +27,23 @@ void Print(const std::string& text) {
 }  // namespace
 
 int Report::Finish(HostSession& session, const CommandResult& result, const std::string& call, HRESULT status) const {
-    Ending ending{status, Failed(status) ? call : std::string(), std::nullopt, {}};
-    if (!Failed(status)) session.SaveStore();
-    if (output_.trace) ending.trace = session.Trace().Entries();
-    ending.unbalanced = session.Store().UnbalancedReferences();
-    const int exitStatus = Render(result, ending);
-    if (Failed(status)) fmt::print(stderr, "serialkiv-host: {} failed: {}\n", call, StatusText(status));
-    return exitStatus;
+    return Conclude(session, result, call, status);
 }
 
 int Report::FinishAnswered(HostSession& session, const CommandResult& result) const {
-    session.SaveStore();
-    Ending ending;
+    return Conclude(session, result, {}, std::nullopt);
+}
+
+int Report::Conclude(HostSession& session, const CommandResult& result, const std::string& call,
+                     std::optional<HRESULT> status) const {
+    const bool failed = status && Failed(*status);
+    Ending ending{status, failed ? call : std::string(), std::nullopt, {}};
+    if (!failed) session.SaveStore();
     if (output_.trace) ending.trace = session.Trace().Entries();
     ending.unbalanced = session.Store().UnbalancedReferences();
-    return Render(result, ending);
+    const int exitStatus = Render(result, ending);
+    if (failed) fmt::print(stderr, "serialkiv-host: {} failed: {}\n", call, StatusText(*status));
+    return exitStatus;
 }
 
 int Report::Print(const CommandResult& result, std::optional<HRESULT> status) const {

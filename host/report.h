@@ -41,6 +41,10 @@ public:
 
 private:
     struct Ending;
+    // Saves the store unless `status` failed, then renders the result with
+    // the session's trace and unbalanced references.
+    int Conclude(HostSession& session, const CommandResult& result, const std::string& call,
+                 std::optional<HRESULT> status) const;
     int Render(const CommandResult& result, const Ending& ending) const;
 
     std::string command_;

@@ -6,6 +6,7 @@
 #include "property_values.h"
 #include "serialkiv/identifiers.h"
 #include "store_names.h"
+#include "text_encoding.h"
 
 using memstore::ObjectIdText;
 using memstore::PropertyId;
@@ -110,6 +111,16 @@ std::vector<ObjectId> BoardsUnder(const memstore::MemoryStore& store, const Obje
     for (const ObjectId& child : store.References(parent, RefChildren))
         if (store.Contains(child) && SameObjectId(store.ClassOf(child), BoardClassId)) boards.push_back(child);
     return boards;
+}
+
+std::optional<ObjectId> FindPortObject(const memstore::MemoryStore& store, const std::string& name) {
+    const std::optional<std::u16string> wanted = memstore::Utf16FromUtf8(name);
+    for (const ObjectId& id : store.ObjectIds()) {
+        if (!SameObjectId(store.ClassOf(id), PortClassId)) continue;
+        const std::optional<memstore::PropertyValue> value = store.Value(id, PropPortName);
+        if (value && wanted && *value == memstore::PropertyValue{*wanted}) return id;
+    }
+    return std::nullopt;
 }
 
 StoreTree ReadStoreTree(const memstore::MemoryStore& store, const ObjectId& parent, const PortBoardLookup& boardOf) {

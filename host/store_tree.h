@@ -39,6 +39,9 @@ using PortBoardLookup = std::function<std::optional<ObjectId>(const std::string&
 // The board objects under `parent`, in the order of its children.
 std::vector<ObjectId> BoardsUnder(const memstore::MemoryStore& store, const ObjectId& parent);
 
+// The port object whose name is `name` (UTF-8), or none.
+std::optional<ObjectId> FindPortObject(const memstore::MemoryStore& store, const std::string& name);
+
 StoreTree ReadStoreTree(const memstore::MemoryStore& store, const ObjectId& parent, const PortBoardLookup& boardOf);
 
 std::string StoreTreeText(const StoreTree& tree);

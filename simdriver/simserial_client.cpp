@@ -48,8 +48,19 @@ std::vector<LoggedRequest> Log(std::uint32_t from) {
         request.outSize = entry.outSize;
         request.hadLength = entry.hadLength != 0;
         request.succeeded = entry.result != 0;
+        SimSerialLogAnswer answer{};
+        if (SimSerial_GetLogAnswer(i, &answer) != 0) {
+            request.output.assign(answer.output, answer.output + std::min<std::uint32_t>(answer.outputSize, sizeof answer.output));
+            if (answer.hadLength != 0) request.length = answer.length;
+        }
     }
     return log;
+}
+
+std::uint32_t LogSize(std::uint32_t known) {
+    SimSerialLogEntry entry{};
+    while (SimSerial_GetLogEntry(known, &entry) != 0) ++known;
+    return known;
 }
 
 LoadCounts Loads() {

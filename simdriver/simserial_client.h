@@ -1,5 +1,5 @@
 // The simulated driver as tests and hosts use it: describe the rack, read
-// back every request and the load counts.
+// back every request with its answer, and the load counts.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +33,11 @@ struct LoggedRequest {
     std::uint32_t outSize = 0;
     bool hadLength = false;
     bool succeeded = false;
+    // The answer: what the output buffer held afterwards (its first outSize
+    // bytes, at most 256; empty without output), and what the length
+    // address held (none without one).
+    std::vector<std::uint8_t> output;
+    std::optional<std::uint32_t> length;
 
     // The attribute name at the start of the input, or "" when there is none.
     std::string AttributeName() const;
@@ -40,6 +45,10 @@ struct LoggedRequest {
 
 // The logged requests from index `from` (0 is the first) on.
 std::vector<LoggedRequest> Log(std::uint32_t from = 0);
+
+// How many requests are logged; `known` of them are known to be there
+// already, so only the newer ones are counted.
+std::uint32_t LogSize(std::uint32_t known = 0);
 
 struct LoadCounts {
     std::uint32_t loads = 0;

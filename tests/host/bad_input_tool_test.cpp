@@ -111,6 +111,9 @@ const BadCase kBadCases[] = {
     {{"detect", "{scratch}/deep-rack.json"}, 3, "deep-rack.json: /0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0: nested deeper than 32 levels"},
     {{"detect", "{scratch}/folder.json"}, 3, "folder.json: top level: is a directory, not a file"},
     {{"detect", "{lab}", "--store", "{scratch}/folder.json"}, 3, "folder.json: top level: is a directory, not a file"},
+    // install-driver reads its rack as detect does, and places nothing when it cannot.
+    {{"install-driver", "{scratch}/missing.json"}, 3, "missing.json: cannot be read: "},
+    {{"install-driver", "{scratch}/folder.json"}, 3, "folder.json: top level: is a directory, not a file"},
     {{"detect", "{big}"}, 3, "big.json: larger than 16 MiB; refused"},
     {{"detect", "{lab}", "--store", "{big}"}, 3, "big.json: larger than 16 MiB; refused"},
 #if !defined(_WIN32)

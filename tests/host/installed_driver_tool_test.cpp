@@ -14,6 +14,7 @@ namespace {
 
 using nlohmann::json;
 using ::testing::HasSubstr;
+using ::testing::StartsWith;
 
 class InstalledDriverTool : public HostToolTest {
 protected:
@@ -50,6 +51,11 @@ TEST_F(InstalledDriverTool, ACaptureOfTheInstalledDriverDetectsLikeTheRack) {
     const ToolRun piped = Run({"capture", lab});
     ASSERT_EQ(piped.exitCode, 0) << piped.err;
     EXPECT_EQ(piped.Json(), json::parse(FileBytes(captured)));
+    // Its trace then goes to standard error, apart.
+    const ToolRun traced = Run({"capture", lab, "--trace"});
+    ASSERT_EQ(traced.exitCode, 0) << traced.err;
+    EXPECT_EQ(traced.out, piped.out);
+    EXPECT_THAT(traced.err, StartsWith("Trace:\n  driver #1 ListPorts -> "));
 }
 
 TEST_F(InstalledDriverTool, ACaptureWhosePortListFailsWritesNothing) {
