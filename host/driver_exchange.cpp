@@ -93,11 +93,11 @@ TraceEntry DescribeExchange(std::size_t number, const DriverExchange& exchange) 
     entry.text = "driver #" + std::to_string(number) + " " + entry.json["request"].get<std::string>();
     if (exchange.resource) {
         entry.json["resource"] = *exchange.resource;
-        entry.text += " " + *exchange.resource;
+        entry.text.append(" ").append(*exchange.resource);
     }
     if (exchange.code == kGetU32Code || exchange.code == kGetTextCode || exchange.code == kSetU32Code) {
         entry.json["attribute"] = exchange.attribute;
-        entry.text += " " + QuotedText(exchange.attribute);
+        entry.text.append(" ").append(QuotedText(exchange.attribute));
     }
     if (exchange.setValue) {
         entry.json["value"] = *exchange.setValue;
