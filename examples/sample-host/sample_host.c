@@ -21,6 +21,7 @@ typedef void SK_STDCALL FreeFn(void* block);
 /* The module's exports and its utility library's allocator. */
 typedef struct Module {
     void* library;
+    void* utilities;
     cwzGetResourceExpertsAsComponents_t* getComponents;
     cwzCreateResourceExpert_t* createExpert;
     SerialKiv_DetectBoards_t* detectBoards;
@@ -45,25 +46,27 @@ static SampleProc Bind(void* library, const char* name, int* missing) {
 /* Loads the module beside the program and takes what the sample calls; 0
    when anything is missing. */
 static int LoadModule(Module* module) {
-    void* utilities;
     int missing = 0;
     module->library = LoadLibraryA("serialkiv.dll");
     if (module->library == NULL) {
         printf("serialkiv.dll: not loaded\n");
         return 0;
     }
-    module->getComponents = (cwzGetResourceExpertsAsComponents_t*)Bind(module->library, "cwzGetResourceExpertsAsComponents", &missing);
-    module->createExpert = (cwzCreateResourceExpert_t*)Bind(module->library, "cwzCreateResourceExpert", &missing);
-    module->detectBoards = (SerialKiv_DetectBoards_t*)Bind(module->library, "SerialKiv_DetectBoards", &missing);
-    module->portFindBoard = (SerialKiv_PortFindBoard_t*)Bind(module->library, "SerialKiv_PortFindBoard", &missing);
-    module->portGetInfo = (SerialKiv_PortGetInfo_t*)Bind(module->library, "SerialKiv_PortGetInfo", &missing);
-    module->isSecondBoardGreater = (SerialKiv_IsSecondBoardGreater_t*)Bind(module->library, "SerialKiv_IsSecondBoardGreater", &missing);
-    module->isSecondPortGreater = (SerialKiv_IsSecondPortGreater_t*)Bind(module->library, "SerialKiv_IsSecondPortGreater", &missing);
-    module->importAdvancedSettings = (SerialKiv_ImportAdvancedSettings_t*)Bind(module->library, "SerialKiv_ImportAdvancedSettings", &missing);
+/* Each export into the field of its function type. */
+#define BIND_EXPORT(field, name) module->field = (name##_t*)Bind(module->library, #name, &missing)
+    BIND_EXPORT(getComponents, cwzGetResourceExpertsAsComponents);
+    BIND_EXPORT(createExpert, cwzCreateResourceExpert);
+    BIND_EXPORT(detectBoards, SerialKiv_DetectBoards);
+    BIND_EXPORT(portFindBoard, SerialKiv_PortFindBoard);
+    BIND_EXPORT(portGetInfo, SerialKiv_PortGetInfo);
+    BIND_EXPORT(isSecondBoardGreater, SerialKiv_IsSecondBoardGreater);
+    BIND_EXPORT(isSecondPortGreater, SerialKiv_IsSecondPortGreater);
+    BIND_EXPORT(importAdvancedSettings, SerialKiv_ImportAdvancedSettings);
+#undef BIND_EXPORT
     /* Already mapped for the module, which imports it. */
-    utilities = LoadLibraryA("cwzutils.dll");
-    module->alloc = (StoreAllocFn*)Bind(utilities, "cwzAlloc", &missing);
-    module->free = (FreeFn*)Bind(utilities, "cwzFree", &missing);
+    module->utilities = LoadLibraryA("cwzutils.dll");
+    module->alloc = (StoreAllocFn*)Bind(module->utilities, "cwzAlloc", &missing);
+    module->free = (FreeFn*)Bind(module->utilities, "cwzFree", &missing);
     return !missing;
 }
 
@@ -331,6 +334,7 @@ int main(void) {
     if (expert != NULL) printf("expert Release: %lu\n", (unsigned long)expert->lpVtbl->Release(expert));
     parent->lpVtbl->Release(parent);
     printf("store references still held: %lu\n", (unsigned long)TinyStore_ReferencesHeld(&store));
+    FreeLibrary(module.utilities);
     printf("FreeLibrary: %s\n", Yes(FreeLibrary(module.library) != 0));
     return 0;
 }

@@ -12,7 +12,8 @@
 
 #define SLOT(table, method, slot) \
     SK_STATIC_ASSERT(offsetof(struct table, method) == (slot) * sizeof(void*), #table "." #method " is slot " #slot)
-#define SLOTS(table, count) SK_STATIC_ASSERT(sizeof(struct table) == (count) * sizeof(void*), #table " has " #count " slots")
+#define SLOTS(table, count) \
+    SK_STATIC_ASSERT(sizeof(struct table) == (count) * sizeof(void*), #table " has " #count " slots")
 
 SLOT(IcwzUnknownVtbl, QueryInterface, 0);
 SLOT(IcwzUnknownVtbl, AddRef, 1);
