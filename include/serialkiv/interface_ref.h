@@ -3,6 +3,10 @@
 // with exactly one Release on every path, unwinding included.
 #pragma once
 
+#ifndef __cplusplus
+#error "serialkiv/interface_ref.h is C++ only: C code calls AddRef and Release through lpVtbl itself"
+#endif
+
 #include <utility>
 
 template <class T>

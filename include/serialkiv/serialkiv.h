@@ -1,8 +1,8 @@
-// The module's exports: the framework's plug-in protocol and the serial
-// family's own functions.
+/* The module's exports: the framework's plug-in protocol and the serial
+   family's own functions. Each export's function type is named with a `_t`
+   suffix too, so that a host that binds the module at run time (LoadLibrary
+   and GetProcAddress) declares its pointers as `SerialKiv_DetectBoards_t*`. */
 #pragma once
-
-#include <cstdint>
 
 #include "serialkiv/abi_types.h"
 #include "serialkiv/host_interfaces.h"
@@ -13,37 +13,51 @@
 #define SERIALKIV_API __attribute__((visibility("default")))
 #endif
 
-// One entry of the change records that the host hands to the expert.
-struct ChangeRecord {
+/* One entry of the change records that the host hands to the expert. */
+typedef struct ChangeRecord {
     IcwzObject* object;
     U32 propertyCount;
     const U32* properties;
-};
-#if defined(__i386__)
-static_assert(sizeof(ChangeRecord) == 12, "a change record is 12 bytes");
+} ChangeRecord;
+#if defined(__i386__) || defined(_M_IX86)
+SK_STATIC_ASSERT(sizeof(ChangeRecord) == 12, "a change record is 12 bytes");
 #endif
 
+#ifdef __cplusplus
 extern "C" {
-SERIALKIV_API HRESULT SK_STDCALL cwzGetResourceExpertsAsComponents(void** descriptor, U32* count);
-SERIALKIV_API HRESULT SK_STDCALL cwzCreateResourceExpert(ObjectId classId, void** expert);
-SERIALKIV_API HRESULT SK_STDCALL SerialKiv_DetectBoards(IcwzStorage* storage, IcwzObject* parent,
-                                                        std::uint8_t* boardsChanged);
-SERIALKIV_API HRESULT SK_STDCALL SerialKiv_PortFindBoard(std::uintptr_t unused, const char* port, ObjectId* boardId,
-                                                         ObjectId* boardClass);
-SERIALKIV_API HRESULT SK_STDCALL SerialKiv_PortGetInfo(std::uintptr_t unused, const char* port, U32* maxBaudRate,
-                                                       U32 labelSize, char* label);
-SERIALKIV_API std::uint8_t SK_STDCALL SerialKiv_IsSecondBoardGreater(IcwzObject* a, IcwzObject* b);
-SERIALKIV_API std::uint8_t SK_STDCALL SerialKiv_IsSecondPortGreater(std::uintptr_t unused, const char* a,
-                                                                    const char* b);
-SERIALKIV_API HRESULT SK_STDCALL SerialKiv_ImportAdvancedSettings(std::uintptr_t unused, const char* port,
-                                                                  std::uint8_t forceFifo, U32 txIndex, U32 rxIndex,
-                                                                  U32 modeIndex);
+#endif
+
+typedef HRESULT SK_STDCALL cwzGetResourceExpertsAsComponents_t(void** descriptor, U32* count);
+typedef HRESULT SK_STDCALL cwzCreateResourceExpert_t(ObjectId classId, void** expert);
+typedef HRESULT SK_STDCALL SerialKiv_DetectBoards_t(IcwzStorage* storage, IcwzObject* parent, uint8_t* boardsChanged);
+typedef HRESULT SK_STDCALL SerialKiv_PortFindBoard_t(uintptr_t unused, const char* port, ObjectId* boardId,
+                                                     ObjectId* boardClass);
+typedef HRESULT SK_STDCALL SerialKiv_PortGetInfo_t(uintptr_t unused, const char* port, U32* maxBaudRate,
+                                                   U32 labelSize, char* label);
+typedef uint8_t SK_STDCALL SerialKiv_IsSecondBoardGreater_t(IcwzObject* a, IcwzObject* b);
+typedef uint8_t SK_STDCALL SerialKiv_IsSecondPortGreater_t(uintptr_t unused, const char* a, const char* b);
+typedef HRESULT SK_STDCALL SerialKiv_ImportAdvancedSettings_t(uintptr_t unused, const char* port, uint8_t forceFifo,
+                                                              U32 txIndex, U32 rxIndex, U32 modeIndex);
+
+SERIALKIV_API cwzGetResourceExpertsAsComponents_t cwzGetResourceExpertsAsComponents;
+SERIALKIV_API cwzCreateResourceExpert_t cwzCreateResourceExpert;
+SERIALKIV_API SerialKiv_DetectBoards_t SerialKiv_DetectBoards;
+SERIALKIV_API SerialKiv_PortFindBoard_t SerialKiv_PortFindBoard;
+SERIALKIV_API SerialKiv_PortGetInfo_t SerialKiv_PortGetInfo;
+SERIALKIV_API SerialKiv_IsSecondBoardGreater_t SerialKiv_IsSecondBoardGreater;
+SERIALKIV_API SerialKiv_IsSecondPortGreater_t SerialKiv_IsSecondPortGreater;
+SERIALKIV_API SerialKiv_ImportAdvancedSettings_t SerialKiv_ImportAdvancedSettings;
+
 #if !defined(_WIN32)
-// Builds without Win32 resources hand out the component text through this
-// function instead: the same bytes, not NUL-terminated.
+/* Builds without Win32 resources hand out the component text through this
+   function instead: the same bytes, not NUL-terminated. */
 SERIALKIV_API HRESULT SK_STDCALL SerialKiv_GetComponentInfo(const char** text, U32* size);
 #endif
-}
 
-// The component descriptor that cwzGetResourceExpertsAsComponents hands out.
-inline constexpr U32 kComponentDescriptorSize = 72;
+#ifdef __cplusplus
+}
+#endif
+
+/* The component descriptor that cwzGetResourceExpertsAsComponents hands out. */
+#define SK_COMPONENT_DESCRIPTOR_SIZE 72
+SK_CONSTANT(U32, kComponentDescriptorSize) = SK_COMPONENT_DESCRIPTOR_SIZE;

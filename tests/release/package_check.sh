@@ -21,6 +21,8 @@ root=$work/unpacked/$name
 listed=$(cd "$root" && find . -type f | sed 's|^\./||' | sort)
 wanted=$(printf '%s\n' INSTALL.txt SHA256SUMS serialkiv.dll serialkiv.dll.debug tools/cwzutils.dll \
   tools/serial.dll tools/serialkiv-host.exe tools/simserial.dll | sort)
+# The sample host's sources and build note.
+wanted=$(printf '%s\n' "$wanted" examples/sample-host/{README.md,sample_host.c,tiny_store.c,tiny_store.h,kernel32_imports.h,msvc_entry.c} | sort)
 [ "$listed" = "$wanted" ] || fail "$archive holds:"$'\n'"$listed"$'\n'"wanted:"$'\n'"$wanted"
 (cd "$root" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS of $archive does not match its files"
 [ "$(sed 's/^[0-9a-f]*  //' "$root/SHA256SUMS" | sort)" = "$(grep -vx SHA256SUMS <<<"$wanted")" ] \

@@ -1,0 +1,2 @@
+/* Must not compile: the holder of references is C++ only. */
+#include "serialkiv/interface_ref.h"
