@@ -5,9 +5,9 @@
 #if defined(_WIN32)
 #include <memory>
 
-#include <shellapi.h>
-
 #include "win32.h"
+// After the Windows headers, which it builds on.
+#include <shellapi.h>
 #endif
 
 #if defined(_WIN32)
