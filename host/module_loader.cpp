@@ -18,7 +18,10 @@ namespace {
 std::string LoadFailureReason(const std::string& path) {
 #if defined(_WIN32)
     (void)path;
-    return fileio::LastSystemReason();
+    // Some of the system's texts hold the place of the file name as "%1".
+    std::string reason = fileio::LastSystemReason();
+    if (const std::size_t place = reason.find("%1"); place != std::string::npos) reason.replace(place, 2, "the file");
+    return reason;
 #else
     const char* reason = dlerror();
     if (reason == nullptr) return "the path names no file that can be opened";

@@ -63,10 +63,10 @@ protected:
 };
 
 // The system's words for a module file that is missing, and for one that is
-// no module.
+// no module (under Windows as Wine words them).
 #if defined(_WIN32)
-constexpr const char* kNoModuleReason = "WINE_MISSING";
-constexpr const char* kNotAModuleReason = "WINE_BADEXE";
+constexpr const char* kNoModuleReason = "Module not found\n";
+constexpr const char* kNotAModuleReason = "Bad EXE format for the file\n";
 #else
 constexpr const char* kNoModuleReason = "cannot open shared object file: No such file or directory\n";
 constexpr const char* kNotAModuleReason = "invalid ELF header\n";
