@@ -78,7 +78,7 @@ ComparisonCommand::ComparisonCommand(std::string name, std::string summary, cons
 
 void ComparisonCommand::DeclareArguments(CommandLine& line) {
     line.Argument("A", first_, "the first " + things_);
-    line.Argument("B", second_, "the second " + things_ + ", listed after A or not");
+    line.Argument("B", second_, "the second " + things_);
 }
 
 int ComparisonCommand::Ask(HostSession& session, const HostSession::Detection& detection, const Report& report) {

@@ -24,7 +24,6 @@ constexpr const char* kOverview =
     "in a file between runs. The simulated driver is put at the module's fixed driver path\n"
     "(C:\\vy-rt\\system\\serial.dll in the prefix in use) when it is not there.\n"
     "\n"
-    "\n"
     "Natively the tool runs in the user's locale (LC_ALL, LC_CTYPE, LANG), as a host process\n"
     "does: the module converts texts by it, so names that are not ASCII are published only\n"
     "under a locale that can convert them (C.UTF-8, say). Under Windows the module runs in\n"
@@ -34,9 +33,10 @@ constexpr const char* kOverview =
     "'serialkiv-host COMMAND --help' describes a command and its options.";
 
 constexpr const char* kExitStatuses =
-    "Exit status: 0 success; 1 the module answered a failing status, or the module or the\n"
-    "driver cannot be used; 2 a bad command line; 3 a rack or store file that cannot be read,\n"
-    "is not valid or cannot be saved. Every failure is one line on standard error.";
+    "Exit status: 0 success; 1 the module answered a failing status, a port question named a\n"
+    "port that the detection did not find, or the module or the driver cannot be used; 2 a\n"
+    "bad command line; 3 a rack or store file that cannot be read, is not valid or cannot be\n"
+    "saved. Every failure is one line on standard error.";
 
 std::string VersionText() {
     const std::string module = DefaultModulePath();
@@ -60,8 +60,8 @@ std::string SeeHelp(const std::string& command) {
     return command.empty() ? fmt::format("(see {} --help)", kProgram) : fmt::format("(see {} {} --help)", kProgram, command);
 }
 
-// Refusals of the line before it is parsed, and the parser's own, as one
-// line naming the command and where its help is.
+// Refuses a line before it is parsed (see CheckOptionWords), in one line
+// naming the command, if any, and where its help is.
 void CheckLine(const CLI::App& app, const std::vector<std::string>& words, std::size_t commandAt) {
     const std::vector<std::string> before(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(commandAt));
     try {
@@ -71,8 +71,9 @@ void CheckLine(const CLI::App& app, const std::vector<std::string>& words, std::
     }
     if (commandAt == words.size()) return;
     const std::string& command = words[commandAt];
+    const std::vector<std::string> after(words.begin() + static_cast<std::ptrdiff_t>(commandAt) + 1, words.end());
     try {
-        CheckOptionWords(*app.get_subcommand(command), std::vector<std::string>(words.begin() + static_cast<std::ptrdiff_t>(commandAt) + 1, words.end()));
+        CheckOptionWords(*app.get_subcommand(command), after);
     } catch (const HostError& refused) {
         throw UsageError(fmt::format("{}: {} {}", command, refused.what(), SeeHelp(command)));
     }
