@@ -26,6 +26,8 @@ public:
     ProcessText(const ProcessText&) = delete;
     ProcessText& operator=(const ProcessText&) = delete;
 
+#if defined(_WIN32)
 private:
-    unsigned consoleOutputPage_ = 0;  // Windows: the console's code page before the run, or 0
+    unsigned consoleOutputPage_ = 0;  // the console's code page before the run, or 0
+#endif
 };
