@@ -55,6 +55,32 @@ Setting ParseSetting(const std::string& word) {
     return setting;
 }
 
+// The most that a port takes for a FIFO level is what the driver reported
+// for it; a value above it is passed on (the driver decides), but the user
+// hears of it first.
+struct FifoLimit {
+    const char* level;
+    const char* most;
+};
+constexpr FifoLimit kFifoLimits[] = {{"RxFifo", "FifoRxMax"}, {"TxFifo", "FifoTxMax"}};
+
+// A U32 of all ones stands for an attribute that the driver did not report.
+constexpr U32 kNotReported = 0xFFFFFFFFu;
+
+void WarnAboveReportedFifo(const memstore::MemoryStore& store, const ObjectId& port, const std::string& portName,
+                           const Setting& setting) {
+    if (!setting.value) return;
+    for (const FifoLimit& limit : kFifoLimits) {
+        if (setting.name != limit.level) continue;
+        const std::optional<PropertyValue> most = store.Value(port, *PropertyNamed(limit.most, PropertyOwner::Port));
+        const U32* reported = most ? std::get_if<U32>(&*most) : nullptr;
+        const U32 wanted = std::get<U32>(*setting.value);
+        if (reported != nullptr && *reported != kNotReported && wanted > *reported)
+            fmt::print(stderr, "serialkiv-host: warning: {}: {} {} is above {} {}, the most that the port reported\n", portName,
+                       limit.level, wanted, limit.most, *reported);
+    }
+}
+
 nlohmann::ordered_json JsonOrNull(const std::optional<PropertyValue>& value) {
     return value ? ValueJson(*value) : nlohmann::ordered_json(nullptr);
 }
@@ -100,12 +126,15 @@ class ApplyCommand final : public Command {
 public:
     ApplyCommand()
         : Command("apply", "change port properties and push them through ApplyPortChanges",
-                  "Edits the port object named PORT (COM3, say) in the store as a user would, then\n"
+                  "Edits the port object named PORT (COM3, say; the case of its letters does not\n"
+                  "matter, as under Windows) in the store as a user would, then\n"
                   "hands the expert's ApplyPortChanges one change record listing the edited properties,\n"
                   "and shows the driver requests that it caused. Each SETTING is NAME=VALUE (set the\n"
                   "property, then list it as changed) or NAME (list it with the value the object holds).\n"
                   "Only TransceiverMode, ForceFifoEnable, RxFifo and TxFifo reach the driver; the expert\n"
-                  "passes over the others.\n"
+                  "passes over the others. A number is " + NumberRange(0xFFFFFFFFu) + ", decimal or\n"
+                  "0x hexadecimal; an RxFifo or TxFifo above the FifoRxMax or FifoTxMax that the port\n"
+                  "reported is warned of on standard error and passed on all the same.\n"
                   "\n"
                   "The port object comes from the store file of an earlier detection: run\n"
                   "'serialkiv-host detect RACK.json --store FILE' first. The edited store is saved back\n"
@@ -127,7 +156,7 @@ public:
 
         HostSession session(session_.Files());
         memstore::MemoryStore& store = session.Store();
-        const std::optional<ObjectId> port = FindPortObject(store, port_);
+        const std::optional<ObjectId> port = FindPortObject(store, port_, NameCase::Ignored);
         if (!port) {
             throw UsageError(fmt::format("apply: {} holds no port object named {}; run 'serialkiv-host detect RACK.json "
                                          "--store FILE' first and pass the same --store",
@@ -139,6 +168,7 @@ public:
         result.object = *port;
         std::vector<U32> listed;
         for (const Setting& setting : settings) {
+            WarnAboveReportedFifo(store, *port, port_, setting);
             const std::optional<PropertyValue> before = store.Value(*port, setting.property);
             if (setting.value) store.SetValue(*port, setting.property, *setting.value);
             listed.push_back(setting.property);

@@ -28,7 +28,8 @@ public:
     // An option with one value.
     void Value(const std::string& names, std::optional<std::string>& value, const std::string& valueName,
                const std::string& help);
-    // An option with one whole number from 0 to `highest` (see ParseWholeNumber).
+    // An option with one whole number from 0 to `highest` (see ParseWholeNumber);
+    // the help gives the range.
     void Number(const std::string& names, std::optional<std::uint32_t>& value, std::uint32_t highest,
                 const std::string& valueName, const std::string& help);
     void Flag(const std::string& names, bool& value, const std::string& help);
@@ -43,11 +44,27 @@ inline constexpr char kInstalledDriverFlag[] = "--installed-driver";
 
 // Whether the words of a command line name kInstalledDriverFlag before any
 // "--" that ends the options.
-bool NamesInstalledDriver(int argc, char** argv);
+bool NamesInstalledDriver(const std::vector<std::string>& words);
+
+// Goes through the option words of `command` (the words after its name)
+// before CLI11 does, and throws a usage HostError in the tool's words for an
+// unknown option (naming the nearest known one), a value option given twice,
+// a value option without its value (the next word is not taken for it when
+// it is an option), and a flag given a value. A line that asks for help is
+// left to the parser, since help wins over everything else.
+void CheckOptionWords(const CLI::App& command, const std::vector<std::string>& words);
+
+// What the parser refused, in the tool's words, for the errors that
+// CheckOptionWords leaves to it: a missing argument, one too many, and a
+// value that a check of the tool's own refused.
+std::string ParseErrorText(const CLI::App& command, const CLI::ParseError& error);
 
 // A whole number for an option or argument: decimal, or hexadecimal after
 // 0x; throws a usage HostError naming `what` when it is not one or exceeds
 // `highest`.
+// "a whole number from 0 to 255": what the help and the refusal say.
+std::string NumberRange(unsigned long long highest);
+
 unsigned long long ParseWholeNumber(const std::string& text, const std::string& what, unsigned long long highest);
 
 // Help texts in the layout of the tool: the usage line, the description,

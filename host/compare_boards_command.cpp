@@ -31,8 +31,9 @@ public:
         : ComparisonCommand("compare-boards", "whether board B is listed after board A (SerialKiv_IsSecondBoardGreater)",
                             "Asks SerialKiv_IsSecondBoardGreater whether board B is listed after board A. A board is\n"
                             "named by its number in the tree that detect prints (1, 2, ...) or by the identifier of\n"
-                            "any object in the store.\n",
-                            "SerialKiv_IsSecondBoardGreater", "board: 1, 2, ... or an object identifier") {}
+                            "any object in the store; a number beyond the boards of the detection is refused.\n",
+                            Ports::None, "SerialKiv_IsSecondBoardGreater",
+                            "board: its number in the detect tree (1, 2, ...) or an object identifier {...}") {}
 
 private:
     Comparison Compare(HostSession& session, const std::string& firstText, const std::string& secondText) override {

@@ -9,13 +9,14 @@ public:
     ComparePortsCommand()
         : ComparisonCommand("compare-ports", "whether port B is listed after port A (SerialKiv_IsSecondPortGreater)",
                             "Asks SerialKiv_IsSecondPortGreater whether port B is listed after port A (both named\n"
-                            "like COM3).\n",
-                            "SerialKiv_IsSecondPortGreater", "port, COM3 say") {}
+                            "like COM3). The answer is a byte, true or false, and the run succeeds with it\n"
+                            "either way.\n",
+                            Ports::Named, "SerialKiv_IsSecondPortGreater", "port, COM3 say") {}
 
 private:
     Comparison Compare(HostSession& session, const std::string& first, const std::string& second) override {
-        NoteAbsentPort(session, first);
-        NoteAbsentPort(session, second);
+        NoteWhetherDetected(session, first);
+        NoteWhetherDetected(session, second);
         return {first, second, session.Module().isSecondPortGreater(0, first.c_str(), second.c_str())};
     }
 };

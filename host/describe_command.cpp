@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "command_words.h"
 #include "commands.h"
 #include "common_options.h"
 #include "host_error.h"
@@ -58,7 +59,7 @@ public:
     }
 
     int Run() override {
-        const LoadedModule module(module_.value_or(DefaultModulePath()));
+        const LoadedModule module(module_ ? FileCallPath(*module_) : DefaultModulePath());
         DescribeResult result;
         result.module = module.path();
         void* descriptor = nullptr;

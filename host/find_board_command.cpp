@@ -22,13 +22,14 @@ struct FoundBoard {
 
 class FindBoardResult final : public QueryResult {
 public:
-    FindBoardResult(const HostSession::Detection& detection, std::string port) : QueryResult(detection), port_(std::move(port)) {}
+    FindBoardResult(const HostSession::Detection& detection, std::string port, bool detected)
+        : QueryResult(detection), port_(std::move(port)), detected_(detected) {}
 
     std::optional<FoundBoard> found;  // none when the module answered a failing status
 
 private:
     nlohmann::ordered_json AnswerJson() const override {
-        nlohmann::ordered_json fields = {{"port", port_}};
+        nlohmann::ordered_json fields = {{"port", port_}, {"portDetected", detected_}};
         if (!found) return fields;
         fields["board"] = memstore::ObjectIdText(found->board);
         fields["boardClass"] = memstore::ObjectIdText(found->boardClass);
@@ -45,6 +46,7 @@ private:
     }
 
     std::string port_;
+    bool detected_;
 };
 
 class FindBoardCommand final : public QueryCommand {
@@ -52,14 +54,15 @@ public:
     FindBoardCommand()
         : QueryCommand("find-board", "the board object that carries a port (SerialKiv_PortFindBoard)",
                        "Asks SerialKiv_PortFindBoard which board object carries PORT (COM3, say) and of which\n"
-                       "class it is. A built-in port has no board: the module answers a failing status.\n") {}
+                       "class it is. A built-in port has no board: the module answers a failing status.\n",
+                       Ports::Named) {}
 
 private:
     void DeclareArguments(CommandLine& line) override { line.Argument("PORT", port_, "the port, COM3 say"); }
 
     int Ask(HostSession& session, const HostSession::Detection& detection, const Report& report) override {
-        NoteAbsentPort(session, port_);
-        FindBoardResult result(detection, port_);
+        const bool detected = NoteWhetherDetected(session, port_);
+        FindBoardResult result(detection, port_, detected);
         FoundBoard found;
         const HRESULT status = session.Module().portFindBoard(0, port_.c_str(), &found.board, &found.boardClass);
         if (!Failed(status)) {
@@ -70,10 +73,11 @@ private:
             found.name = session.Store().Value(found.board, PropBoardName);
             result.found = found;
         }
-        return report.Finish(session, result, "SerialKiv_PortFindBoard", status);
+        return FinishPortQuestion(session, report, result, detected, "SerialKiv_PortFindBoard", status);
     }
 
     std::string port_;
+    bool detected_;
 };
 
 }  // namespace

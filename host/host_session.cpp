@@ -3,17 +3,37 @@
 #include <cstdio>
 #include <filesystem>
 
+#include <fmt/format.h>
+
+#include "command_words.h"
 #include "driver_placement.h"
 #include "host_error.h"
 #include "store_file.h"
 #include "store_names.h"
 
+namespace {
+
+// The store is made in its folder but the folder is not: a store in a folder
+// that is not there is a mistyped path.
+void RequireStoreFolder(const std::string& store) {
+    const std::filesystem::path folder = std::filesystem::path(store).parent_path();
+    if (folder.empty()) return;
+    std::error_code unknown;
+    const std::filesystem::file_status status = std::filesystem::status(folder, unknown);
+    if (!std::filesystem::exists(status)) throw FileError(fmt::format("{}: the store's folder does not exist", folder.string()));
+    if (!std::filesystem::is_directory(status)) throw FileError(fmt::format("{}: the store's folder is not a folder", folder.string()));
+}
+
+}  // namespace
+
 HostSession::HostSession(const SessionFiles& files) : files_(files), trace_(store_) {
-    if (files_.rack) LoadRackIntoSimulator(*files_.rack);
+    if (files_.rack) LoadRackIntoSimulator(FileCallPath(*files_.rack));
     if (files_.store) {
+        const std::string store = FileCallPath(*files_.store);
+        RequireStoreFolder(store);
         try {
-            storeLock_.emplace(*files_.store);
-            if (std::filesystem::exists(*files_.store)) memstore::LoadStoreFile(store_, *files_.store);
+            storeLock_.emplace(store);
+            if (std::filesystem::exists(store)) memstore::LoadStoreFile(store_, store);
         } catch (const memstore::StoreFileError& bad) {
             throw FileError(bad.what());
         }
@@ -24,7 +44,7 @@ HostSession::HostSession(const SessionFiles& files) : files_(files), trace_(stor
         std::fprintf(stderr, "serialkiv-host: no serial driver is installed at %s\n", installed.c_str());
     }
     try {
-        module_ = std::make_unique<LoadedModule>(files_.module);
+        module_ = std::make_unique<LoadedModule>(FileCallPath(files_.module));
     } catch (const ModuleLoadError& error) {
         throw FailureError(error.what());
     }
@@ -48,7 +68,7 @@ HostSession::Detection HostSession::Detect() {
 void HostSession::SaveStore() const {
     if (!files_.store) return;
     try {
-        memstore::SaveStoreFile(store_, *files_.store);
+        memstore::SaveStoreFile(store_, FileCallPath(*files_.store));
     } catch (const memstore::StoreFileError& failed) {
         throw FileError(failed.what());
     }

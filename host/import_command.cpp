@@ -45,10 +45,13 @@ public:
     void Declare(CommandLine& line) override {
         DeclareRack(line, session_);
         line.Argument("PORT", port_, "the port, COM3 say");
-        line.Number("--force-fifo", forceFifo_, 255, "N", "the ForceFifoEnable value, 0 to 255 (default 0)");
-        line.Number("--tx-fifo", txIndex_, 0xFFFFFFFFu, "INDEX", "the transmit FIFO level index, 0 to 3 (default 4: none)");
-        line.Number("--rx-fifo", rxIndex_, 0xFFFFFFFFu, "INDEX", "the receive FIFO level index, 0 to 3 (default 4: none)");
-        line.Number("--mode", modeIndex_, 0xFFFFFFFFu, "INDEX", "the transceiver mode index, 0 to 3 (default 4: none)");
+        line.Number("--force-fifo", forceFifo_, 255, "N", "the ForceFifoEnable value (default 0)");
+        line.Number("--tx-fifo", txIndex_, 0xFFFFFFFFu, "INDEX",
+                    "the transmit FIFO level index, 0 to 3; higher leaves it alone (default 4)");
+        line.Number("--rx-fifo", rxIndex_, 0xFFFFFFFFu, "INDEX",
+                    "the receive FIFO level index, 0 to 3; higher leaves it alone (default 4)");
+        line.Number("--mode", modeIndex_, 0xFFFFFFFFu, "INDEX",
+                    "the transceiver mode index, 0 to 3; higher leaves it alone (default 4)");
         DeclareJson(line, output_);
         DeclareModule(line, session_.module);
     }

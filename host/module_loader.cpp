@@ -4,11 +4,31 @@
 #include <string>
 #include <vector>
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include "system_reason.h"
+#else
+#include <dlfcn.h>
 #include <unistd.h>
 #endif
 
 namespace {
+
+// The system's reason why the module file did not load, without the path
+// that the loader puts before it natively.
+std::string LoadFailureReason(const std::string& path) {
+#if defined(_WIN32)
+    (void)path;
+    // Some of the system's texts hold the place of the file name as "%1".
+    std::string reason = fileio::LastSystemReason();
+    if (const std::size_t place = reason.find("%1"); place != std::string::npos) reason.replace(place, 2, "the file");
+    return reason;
+#else
+    const char* reason = dlerror();
+    if (reason == nullptr) return "the path names no file that can be opened";
+    const std::string text = reason;
+    return text.starts_with(path + ": ") ? text.substr(path.size() + 2) : text;
+#endif
+}
 
 template <typename Fn>
 void Resolve(HMODULE module, const std::string& path, const char* name, Fn& slot) {
@@ -35,7 +55,7 @@ std::string ProgramDirectory() {
 
 LoadedModule::LoadedModule(const std::string& path) : path_(path) {
     handle_ = LoadLibraryA(path.c_str());
-    if (handle_ == nullptr) throw ModuleLoadError(path + ": the module cannot be loaded");
+    if (handle_ == nullptr) throw ModuleLoadError(path + ": the module cannot be loaded: " + LoadFailureReason(path));
     try {
         Resolve(handle_, path, "cwzGetResourceExpertsAsComponents", exports_.getComponents);
         Resolve(handle_, path, "cwzCreateResourceExpert", exports_.createExpert);

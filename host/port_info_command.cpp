@@ -22,14 +22,14 @@ struct PortInfo {
 
 class PortInfoResult final : public QueryResult {
 public:
-    PortInfoResult(const HostSession::Detection& detection, std::string port, U32 labelSize)
-        : QueryResult(detection), port_(std::move(port)), labelSize_(labelSize) {}
+    PortInfoResult(const HostSession::Detection& detection, std::string port, bool detected, U32 labelSize)
+        : QueryResult(detection), port_(std::move(port)), detected_(detected), labelSize_(labelSize) {}
 
     std::optional<PortInfo> info;  // none when the module answered a failing status
 
 private:
     nlohmann::ordered_json AnswerJson() const override {
-        nlohmann::ordered_json fields = {{"port", port_}};
+        nlohmann::ordered_json fields = {{"port", port_}, {"portDetected", detected_}};
         if (!info) return fields;
         fields["maxBaudRate"] = info->maxBaudRate;
         fields["labelSize"] = labelSize_;
@@ -46,6 +46,7 @@ private:
     }
 
     std::string port_;
+    bool detected_;
     U32 labelSize_;
 };
 
@@ -54,7 +55,8 @@ public:
     PortInfoCommand()
         : QueryCommand("port-info", "a port's maximum baud rate and label (SerialKiv_PortGetInfo)",
                        "Asks SerialKiv_PortGetInfo for PORT's maximum baud rate and label. The module writes\n"
-                       "the label only when it fits the buffer; the output says whether it did.\n") {}
+                       "the label only when it fits the buffer; the output says whether it did.\n",
+                       Ports::Named) {}
 
 private:
     void DeclareArguments(CommandLine& line) override {
@@ -63,9 +65,9 @@ private:
     }
 
     int Ask(HostSession& session, const HostSession::Detection& detection, const Report& report) override {
-        NoteAbsentPort(session, port_);
+        const bool detected = NoteWhetherDetected(session, port_);
         const U32 labelSize = labelSize_.value_or(kDefaultLabelSize);
-        PortInfoResult result(detection, port_, labelSize);
+        PortInfoResult result(detection, port_, detected, labelSize);
         PortInfo info;
         std::vector<char> label(std::max<U32>(labelSize, 1), kUnwritten);
         const HRESULT status = session.Module().portGetInfo(0, port_.c_str(), &info.maxBaudRate, labelSize, label.data());
@@ -74,7 +76,7 @@ private:
                 info.label = std::string(label.data(), strnlen(label.data(), labelSize));
             result.info = info;
         }
-        return report.Finish(session, result, "SerialKiv_PortGetInfo", status);
+        return FinishPortQuestion(session, report, result, detected, "SerialKiv_PortGetInfo", status);
     }
 
     std::string port_;

@@ -11,8 +11,12 @@ constexpr const char* kDetectsFirst =
     "The module keeps its inventory in process memory only, so this command first loads\n"
     "RACK.json into the simulated driver (with --installed-driver: uses the driver at the fixed\n"
     "path as it is) and runs a detection in the same process (into the store of --store when\n"
-    "given, saved back afterwards). A port that the detection did not find is noted on\n"
-    "standard error; the module's answer is printed all the same.\n";
+    "given, saved back afterwards).\n";
+
+constexpr const char* kUndetectedPorts =
+    "A port that the detection did not find (named otherwise than the detection names it:\n"
+    "COM3, not com3 or COM03) is noted on standard error; the module's answer is printed all\n"
+    "the same.\n";
 
 // 1 and 0 as true and false; anything else as the byte it is.
 std::string AnswerWord(std::uint8_t answer) {
@@ -23,10 +27,16 @@ std::string AnswerWord(std::uint8_t answer) {
 
 }  // namespace
 
-void NoteAbsentPort(HostSession& session, const std::string& port) {
-    if (FindPortObject(session.Store(), port)) return;
+bool NoteWhetherDetected(HostSession& session, const std::string& port) {
+    if (FindPortObject(session.Store(), port)) return true;
     fmt::print(stderr, "serialkiv-host: note: {} has no port {}; the module's answer follows\n",
                session.Files().rack.value_or("the installed driver"), port);
+    return false;
+}
+
+int FinishPortQuestion(HostSession& session, const Report& report, const CommandResult& result, bool detected,
+                       const std::string& call, HRESULT status) {
+    return detected ? report.Finish(session, result, call, status) : report.FinishOnUndetectedPort(session, result, call, status);
 }
 
 nlohmann::ordered_json QueryResult::Json() const {
@@ -46,8 +56,9 @@ nlohmann::ordered_json ComparisonResult::AnswerJson() const {
 
 std::string ComparisonResult::AnswerText() const { return fmt::format("{}: {}\n", call_, AnswerWord(answer_)); }
 
-QueryCommand::QueryCommand(std::string name, std::string summary, const std::string& question)
-    : Command(std::move(name), std::move(summary), question + kDetectsFirst) {}
+QueryCommand::QueryCommand(std::string name, std::string summary, const std::string& question, Ports ports)
+    : Command(std::move(name), std::move(summary),
+              question + kDetectsFirst + (ports == Ports::Named ? kUndetectedPorts : "")) {}
 
 void QueryCommand::Declare(CommandLine& line) {
     DeclareStoreSession(line, session_, output_, [this](CommandLine& own) { DeclareArguments(own); });
@@ -61,9 +72,9 @@ int QueryCommand::Run() {
     return Ask(session, detection, report);
 }
 
-ComparisonCommand::ComparisonCommand(std::string name, std::string summary, const std::string& question, std::string call,
-                                     std::string things)
-    : QueryCommand(std::move(name), std::move(summary), question), call_(std::move(call)), things_(std::move(things)) {}
+ComparisonCommand::ComparisonCommand(std::string name, std::string summary, const std::string& question, Ports ports,
+                                     std::string call, std::string things)
+    : QueryCommand(std::move(name), std::move(summary), question, ports), call_(std::move(call)), things_(std::move(things)) {}
 
 void ComparisonCommand::DeclareArguments(CommandLine& line) {
     line.Argument("A", first_, "the first " + things_);

@@ -10,10 +10,19 @@
 #include "host_session.h"
 #include "report.h"
 
-// A port that the detection did not find is noted on standard error: the
-// module still answers, but whoever asked should know that the rack (or
-// the installed driver) lacks it.
-void NoteAbsentPort(HostSession& session, const std::string& port);
+// Whether the detection found a port of that name: the store holds a port
+// object named so (a detection removes those of ports it no longer finds).
+// One that it did not find is noted on standard error, whatever its
+// spelling: the module still answers (it may even take "COM03" for COM3),
+// but whoever asked should know that the rack (or the installed driver)
+// has no port of that name.
+bool NoteWhetherDetected(HostSession& session, const std::string& port);
+
+// Ends a question about one port: one that the detection did not find
+// fails the run (exit status 1) whatever the module answered, so that a
+// script sees the same status for every such port.
+int FinishPortQuestion(HostSession& session, const Report& report, const CommandResult& result, bool detected,
+                       const std::string& call, HRESULT status);
 
 // A query's result: how the detection went, then the answer.
 class QueryResult : public CommandResult {
@@ -50,7 +59,11 @@ private:
 
 class QueryCommand : public Command {
 public:
-    QueryCommand(std::string name, std::string summary, const std::string& question);
+    // Whether the command's arguments name ports, which the help then says
+    // how they are looked for.
+    enum class Ports { Named, None };
+
+    QueryCommand(std::string name, std::string summary, const std::string& question, Ports ports);
 
     // RACK.json and the query's own arguments, then the session's options.
     void Declare(CommandLine& line) final;
@@ -70,7 +83,8 @@ private:
 class ComparisonCommand : public QueryCommand {
 public:
     // `call` is the export asked; `things` what A and B name.
-    ComparisonCommand(std::string name, std::string summary, const std::string& question, std::string call, std::string things);
+    ComparisonCommand(std::string name, std::string summary, const std::string& question, Ports ports, std::string call,
+                      std::string things);
 
 protected:
     struct Comparison {

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "host_error.h"
 #include "status_text.h"
 
 // What a run adds to the command's result.
@@ -30,15 +31,21 @@ int Report::Finish(HostSession& session, const CommandResult& result, const std:
     return Conclude(session, result, call, status);
 }
 
+int Report::FinishOnUndetectedPort(HostSession& session, const CommandResult& result, const std::string& call,
+                                   HRESULT status) const {
+    Conclude(session, result, call, status, false);
+    return static_cast<int>(ExitStatus::Failed);
+}
+
 int Report::FinishAnswered(HostSession& session, const CommandResult& result) const {
     return Conclude(session, result, {}, std::nullopt);
 }
 
 int Report::Conclude(HostSession& session, const CommandResult& result, const std::string& call,
-                     std::optional<HRESULT> status) const {
+                     std::optional<HRESULT> status, bool runSucceeds) const {
     const bool failed = status && Failed(*status);
     Ending ending{status, failed ? call : std::string(), std::nullopt, {}};
-    if (!failed) session.SaveStore();
+    if (!failed && runSucceeds) session.SaveStore();
     if (output_.trace) ending.trace = session.Trace().Entries();
     ending.unbalanced = session.Store().UnbalancedReferences();
     const int exitStatus = Render(result, ending);

@@ -33,6 +33,9 @@ public:
     // printed, the store file left alone and `call` named on standard
     // error: 1.
     int Finish(HostSession& session, const CommandResult& result, const std::string& call, HRESULT status) const;
+    // The same for a question about a port that the detection did not find:
+    // the result is printed as usual, the store file left alone: 1.
+    int FinishOnUndetectedPort(HostSession& session, const CommandResult& result, const std::string& call, HRESULT status) const;
     // The same for a result that has no status of its own.
     int FinishAnswered(HostSession& session, const CommandResult& result) const;
     // A result without a session, with its status when it has one of its
@@ -41,10 +44,10 @@ public:
 
 private:
     struct Ending;
-    // Saves the store unless `status` failed, then renders the result with
-    // the session's trace and unbalanced references.
+    // Saves the store unless `status` failed or the run does, then renders
+    // the result with the session's trace and unbalanced references.
     int Conclude(HostSession& session, const CommandResult& result, const std::string& call,
-                 std::optional<HRESULT> status) const;
+                 std::optional<HRESULT> status, bool runSucceeds = true) const;
     int Render(const CommandResult& result, const Ending& ending) const;
 
     std::string command_;

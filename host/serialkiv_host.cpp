@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "command_words.h"
 #include "commands.h"
 #include "host_error.h"
 #include "module_loader.h"
@@ -23,12 +24,19 @@ constexpr const char* kOverview =
     "in a file between runs. The simulated driver is put at the module's fixed driver path\n"
     "(C:\\vy-rt\\system\\serial.dll in the prefix in use) when it is not there.\n"
     "\n"
+    "Natively the tool runs in the user's locale (LC_ALL, LC_CTYPE, LANG), as a host process\n"
+    "does: the module converts texts by it, so names that are not ASCII are published only\n"
+    "under a locale that can convert them (C.UTF-8, say). Under Windows the module runs in\n"
+    "the C runtime's default locale, as in a host; the command line is read as Unicode and\n"
+    "messages are printed as UTF-8.\n"
+    "\n"
     "'serialkiv-host COMMAND --help' describes a command and its options.";
 
 constexpr const char* kExitStatuses =
-    "Exit status: 0 success; 1 the module answered a failing status, or the module or the\n"
-    "driver cannot be used; 2 a bad command line; 3 a rack or store file that cannot be read,\n"
-    "is not valid or cannot be saved. Every failure is one line on standard error.";
+    "Exit status: 0 success; 1 the module answered a failing status, a port question named a\n"
+    "port that the detection did not find, or the module or the driver cannot be used; 2 a\n"
+    "bad command line; 3 a rack or store file that cannot be read, is not valid or cannot be\n"
+    "saved. Every failure is one line on standard error.";
 
 std::string VersionText() {
     const std::string module = DefaultModulePath();
@@ -41,15 +49,40 @@ bool IsCommand(const std::vector<std::unique_ptr<Command>>& commands, const std:
     return false;
 }
 
-// The command that a failed line was meant for: the first word naming one.
-std::string CommandOf(const std::vector<std::unique_ptr<Command>>& commands, int argc, char** argv) {
-    for (int i = 1; i < argc; ++i)
-        if (IsCommand(commands, argv[i])) return argv[i];
-    return {};
+// Where the command's name is among the words: the first word naming one.
+std::size_t CommandPosition(const std::vector<std::unique_ptr<Command>>& commands, const std::vector<std::string>& words) {
+    for (std::size_t i = 0; i < words.size(); ++i)
+        if (IsCommand(commands, words[i])) return i;
+    return words.size();
 }
 
-int Run(int argc, char** argv) {
+std::string SeeHelp(const std::string& command) {
+    return command.empty() ? fmt::format("(see {} --help)", kProgram) : fmt::format("(see {} {} --help)", kProgram, command);
+}
+
+// Refuses a line before it is parsed (see CheckOptionWords), in one line
+// naming the command, if any, and where its help is.
+void CheckLine(const CLI::App& app, const std::vector<std::string>& words, std::size_t commandAt) {
+    const std::vector<std::string> before(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(commandAt));
+    try {
+        CheckOptionWords(app, before);
+    } catch (const HostError& refused) {
+        throw UsageError(fmt::format("{} {}", refused.what(), SeeHelp({})));
+    }
+    if (commandAt == words.size()) return;
+    const std::string& command = words[commandAt];
+    const std::vector<std::string> after(words.begin() + static_cast<std::ptrdiff_t>(commandAt) + 1, words.end());
+    try {
+        CheckOptionWords(*app.get_subcommand(command), after);
+    } catch (const HostError& refused) {
+        throw UsageError(fmt::format("{}: {} {}", command, refused.what(), SeeHelp(command)));
+    }
+}
+
+int Run(const std::vector<std::string>& words) {
     CLI::App app(kOverview, kProgram);
+    // A path may begin with '/' under Windows too; options are GNU style only.
+    app.allow_windows_style_options(false);
     app.formatter(std::make_shared<HelpFormatter>());
     app.footer(kExitStatuses);
     app.require_subcommand(1);
@@ -58,19 +91,23 @@ int Run(int argc, char** argv) {
     for (const auto& command : commands) {
         CLI::App* part = app.add_subcommand(command->Name(), command->Summary());
         part->footer(command->Description());
-        CommandLine line(*part, NamesInstalledDriver(argc, argv));
+        CommandLine line(*part, NamesInstalledDriver(words));
         command->Declare(line);
     }
 
-    if (argc < 2) {
+    if (words.empty()) {
         fmt::print(stderr, "{}", app.help());
         return static_cast<int>(ExitStatus::Usage);
     }
-    const std::string first = argv[1];
-    if (first[0] != '-' && !IsCommand(commands, first))
-        throw UsageError(fmt::format("unknown command '{}' (see {} --help)", first, kProgram));
+    const std::string& first = words.front();
+    if (!first.starts_with('-') && !IsCommand(commands, first))
+        throw UsageError(fmt::format("unknown command '{}' {}", first, SeeHelp({})));
+    const std::size_t commandAt = CommandPosition(commands, words);
+    CheckLine(app, words, commandAt);
     try {
-        app.parse(argc, argv);
+        // The parser takes the words last first.
+        std::vector<std::string> reversed(words.rbegin(), words.rend());
+        app.parse(reversed);
     } catch (const CLI::CallForHelp&) {
         fmt::print(stdout, "{}", app.help());
         return 0;
@@ -78,13 +115,13 @@ int Run(int argc, char** argv) {
         fmt::print(stdout, "{}\n", version.what());
         return 0;
     } catch (const CLI::ParseError& error) {
-        const std::string command = CommandOf(commands, argc, argv);
-        if (command.empty()) throw UsageError(fmt::format("{} (see {} --help)", error.what(), kProgram));
-        throw UsageError(fmt::format("{}: {} (see {} {} --help)", command, error.what(), kProgram, command));
+        if (commandAt == words.size()) throw UsageError(fmt::format("a command is needed {}", SeeHelp({})));
+        const std::string& command = words[commandAt];
+        throw UsageError(fmt::format("{}: {} {}", command, ParseErrorText(*app.get_subcommand(command), error), SeeHelp(command)));
     }
     for (const auto& command : commands)
         if (app.got_subcommand(command->Name())) return command->Run();
-    throw UsageError(fmt::format("a command is needed (see {} --help)", kProgram));
+    throw UsageError(fmt::format("a command is needed {}", SeeHelp({})));
 }
 
 int Fail(ExitStatus status, const std::string& message) {
@@ -95,8 +132,9 @@ int Fail(ExitStatus status, const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const ProcessText text;
     try {
-        return Run(argc, argv);
+        return Run(CommandWords(argc, argv));
     } catch (const HostError& error) {
         return Fail(error.status(), error.what());
     } catch (const std::exception& error) {

@@ -113,14 +113,34 @@ std::vector<ObjectId> BoardsUnder(const memstore::MemoryStore& store, const Obje
     return boards;
 }
 
-std::optional<ObjectId> FindPortObject(const memstore::MemoryStore& store, const std::string& name) {
+namespace {
+
+char16_t UpperCase(char16_t unit) {
+    const bool lowerAscii = unit >= u'a' && unit <= u'z';
+    const bool lowerLatin1 = unit >= 0xE0 && unit <= 0xFE && unit != 0xF7;
+    return lowerAscii || lowerLatin1 ? static_cast<char16_t>(unit - 0x20) : unit;
+}
+
+bool SameWithoutCase(const std::u16string& a, const std::u16string& b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) { return UpperCase(x) == UpperCase(y); });
+}
+
+}  // namespace
+
+std::optional<ObjectId> FindPortObject(const memstore::MemoryStore& store, const std::string& name, NameCase nameCase) {
     const std::optional<std::u16string> wanted = memstore::Utf16FromUtf8(name);
+    if (!wanted) return std::nullopt;
+    std::optional<ObjectId> otherCase;
     for (const ObjectId& id : store.ObjectIds()) {
         if (!SameObjectId(store.ClassOf(id), PortClassId)) continue;
         const std::optional<memstore::PropertyValue> value = store.Value(id, PropPortName);
-        if (value && wanted && *value == memstore::PropertyValue{*wanted}) return id;
+        const std::u16string* text = value ? std::get_if<std::u16string>(&*value) : nullptr;
+        if (text == nullptr) continue;
+        if (*text == *wanted) return id;
+        if (nameCase == NameCase::Ignored && !otherCase && SameWithoutCase(*text, *wanted)) otherCase = id;
     }
-    return std::nullopt;
+    return otherCase;
 }
 
 StoreTree ReadStoreTree(const memstore::MemoryStore& store, const ObjectId& parent, const PortBoardLookup& boardOf) {

@@ -39,8 +39,13 @@ using PortBoardLookup = std::function<std::optional<ObjectId>(const std::string&
 // The board objects under `parent`, in the order of its children.
 std::vector<ObjectId> BoardsUnder(const memstore::MemoryStore& store, const ObjectId& parent);
 
-// The port object whose name is `name` (UTF-8), or none.
-std::optional<ObjectId> FindPortObject(const memstore::MemoryStore& store, const std::string& name);
+enum class NameCase { Exact, Ignored };
+
+// The port object whose name is `name` (UTF-8), or none. With the case
+// ignored, as Windows compares port names, a name of the same case still
+// goes first; letters are compared without case in ASCII and Latin-1.
+std::optional<ObjectId> FindPortObject(const memstore::MemoryStore& store, const std::string& name,
+                                       NameCase nameCase = NameCase::Exact);
 
 StoreTree ReadStoreTree(const memstore::MemoryStore& store, const ObjectId& parent, const PortBoardLookup& boardOf);
 

@@ -7,6 +7,7 @@
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 class BadInputTool : public HostToolTest {
@@ -61,6 +62,16 @@ protected:
     }
 };
 
+// The system's words for a module file that is missing, and for one that is
+// no module (under Windows as Wine words them).
+#if defined(_WIN32)
+constexpr const char* kNoModuleReason = "Module not found\n";
+constexpr const char* kNotAModuleReason = "Bad EXE format for the file\n";
+#else
+constexpr const char* kNoModuleReason = "cannot open shared object file: No such file or directory\n";
+constexpr const char* kNotAModuleReason = "invalid ELF header\n";
+#endif
+
 struct BadCase {
     std::vector<std::string> arguments;
     int exitCode;
@@ -70,17 +81,29 @@ struct BadCase {
 const BadCase kBadCases[] = {
     {{"frobnicate"}, 2, "unknown command 'frobnicate' (see serialkiv-host --help)"},
     {{"detect"}, 2, "detect: RACK.json is required (see serialkiv-host detect --help)"},
-    {{"detect", "{lab}", "extra"}, 2, "detect: The following argument was not expected: extra"},
-    {{"detect", "{lab}", "--bogus"}, 2, "detect: The following argument was not expected: --bogus"},
-    {{"detect", "{lab}", "-x"}, 2, "detect: The following argument was not expected: -x"},
-    {{"detect", "{lab}", "--store"}, 2, "detect: --store: 1 required FILE missing"},
-    {{"detect", "{lab}", "--store="}, 2, "detect: --store: 1 required FILE missing"},
+    {{"detect", "{lab}", "extra"}, 2, "detect: 'extra' is one argument too many (detect takes RACK.json) (see serialkiv-host detect --help)"},
+    {{"describe", "extra"}, 2, "describe: 'extra' is one argument too many (describe takes no arguments)"},
+    {{"detect", "{lab}", "--bogus"}, 2, "detect: unknown option '--bogus'; did you mean "},
+    {{"detect", "{lab}", "--jsn"}, 2, "detect: unknown option '--jsn'; did you mean --json? (see serialkiv-host detect --help)"},
+    {{"import", "{lab}", "COM3", "--tx-fifi", "1"}, 2, "import: unknown option '--tx-fifi'; did you mean --tx-fifo?"},
+    {{"detect", "{lab}", "-x"}, 2, "detect: unknown option '-x'; did you mean -h, -s, -j or -t?"},
+    {{"detect", "{lab}", "-jx"}, 2, "detect: unknown option '-x';"},
+    {{"--verison"}, 2, "unknown option '--verison'; did you mean --version? (see serialkiv-host --help)"},
+    {{"detect", "{lab}", "--store"}, 2, "detect: --store needs its FILE (see serialkiv-host detect --help)"},
+    {{"detect", "{lab}", "--store="}, 2, "detect: --store needs its FILE (see serialkiv-host detect --help)"},
+    // A value option never takes the next option for its value.
+    {{"detect", "{lab}", "--store", "--json"}, 2, "detect: --store needs its FILE; the next word, '--json', is an option"},
+    {{"detect", "{lab}", "-s", "-j"}, 2, "detect: --store needs its FILE; the next word, '-j', is an option"},
+    {{"detect", "{lab}", "-js", "--trace"}, 2, "detect: --store needs its FILE; the next word, '--trace', is an option"},
+    {{"describe", "--module", "--json"}, 2, "describe: --module needs its PATH; the next word, '--json', is an option"},
+    {{"port-info", "{lab}", "COM3", "--label-size", "--json"}, 2,
+     "port-info: --label-size needs its BYTES; the next word, '--json', is an option"},
     {{"detect", "{lab}", "--store", ""}, 2, "detect: --store: an empty value is not allowed"},
     {{"detect", "", "--store", "{scratch}/lab.json"}, 2, "detect: RACK.json: an empty value is not allowed"},
-    {{"detect", "{lab}", "-s", "{scratch}/a.json", "--store", "{scratch}/b.json"}, 2, "detect: --store: At Most 1 required but received 2"},
-    {{"detect", "{lab}", "--module", "a", "--module", "b"}, 2, "detect: --module: At Most 1 required but received 2"},
-    {{"detect", "{lab}", "--json=yes"}, 2, "detect: json was given a disallowed flag override"},
-    {{"import", "{lab}", "COM3", "--mode", "1", "--mode=2"}, 2, "import: --mode: At Most 1 required but received 2"},
+    {{"detect", "{lab}", "-s", "{scratch}/a.json", "--store", "{scratch}/b.json"}, 2, "detect: --store (-s) is given more than once"},
+    {{"detect", "{lab}", "--module", "a", "--module", "b"}, 2, "detect: --module is given more than once"},
+    {{"detect", "{lab}", "--json=yes"}, 2, "detect: --json takes no value (got '--json=yes')"},
+    {{"import", "{lab}", "COM3", "--mode", "1", "--mode=2"}, 2, "import: --mode is given more than once"},
     {{"import", "{lab}", "COM3", "--rx-fifo", "x"}, 2, "import: --rx-fifo: expected a whole number from 0 to 4294967295, got 'x'"},
     {{"import", "{lab}", "COM3", "--force-fifo", "256"}, 2, "import: --force-fifo: expected a whole number from 0 to 255"},
     {{"apply", "{lab}", "COM3", "Bogus=1"}, 2, "apply: 'Bogus' is no port property; they are PortName, Standard,"},
@@ -94,8 +117,11 @@ const BadCase kBadCases[] = {
     {{"detect", "{scratch}/bad-com.json"}, 3, "bad-com.json: /boards/0/ports/0/com: expected a whole number from 1 to 256, got 300"},
     {{"detect", "{lab}", "--store", "{scratch}/not-json-store.json"}, 3, "not-json-store.json: line 1, column 2:"},
     {{"detect", "{lab}", "--store", "{scratch}/other-store.json"}, 3, "other-store.json: /format: must be \"serialkiv-memstore\""},
-    {{"detect", "{lab}", "--store", "{scratch}/no-such-folder/store.json"}, 3,
-     "store.json.lock: cannot open the lock file: "},
+    {{"detect", "{lab}", "--store", "{scratch}/no-such-folder/store.json"}, 3, "no-such-folder: the store's folder does not exist"},
+    {{"detect", "{lab}", "--store", "{scratch}/not-json-store.json/store.json"}, 3, "not-json-store.json: the store's folder is not a folder"},
+    // A path that begins with '/' is a path, on Windows too.
+    {{"detect", "/no-such-folder/rack.json"}, 3, "/no-such-folder/rack.json: cannot be read"},
+    {{"detect", "{lab}", "--store", "/no-such-folder/store.json"}, 3, "/no-such-folder: the store's folder does not exist"},
     // Rack and store files are read alike: the file, the place, the fault.
     {{"detect", "{scratch}/nul-rack.json"}, 3, "nul-rack.json: line 1, column 3: a NUL byte"},
     {{"detect", "{lab}", "--store", "{scratch}/nul-store.json"}, 3, "nul-store.json: line 1, column 62: a NUL byte"},
@@ -130,8 +156,9 @@ const BadCase kBadCases[] = {
      "other-side-store.json: /objects/1/properties/0xEEC001A4/0: the parent {00000001-0000-0000-806D-656D73746F72} does not list this "
      "object among its children (0xEEC0000C)"},
     {{"detect", "{scratch}/no-port-list.json"}, 1, "SerialKiv_DetectBoards failed: 0x80004005 E_FAIL"},
-    {{"describe", "--module", "{scratch}/missing.dll"}, 1, "missing.dll: the module cannot be loaded"},
-    {{"detect", "{lab}", "--module", "{scratch}/missing.dll"}, 1, "missing.dll: the module cannot be loaded"},
+    {{"describe", "--module", "{scratch}/missing.dll"}, 1, std::string("missing.dll: the module cannot be loaded: ") + kNoModuleReason},
+    {{"detect", "{lab}", "--module", "{scratch}/missing.dll"}, 1, std::string("missing.dll: the module cannot be loaded: ") + kNoModuleReason},
+    {{"describe", "--module", "{lab}"}, 1, std::string("lab-rack.json: the module cannot be loaded: ") + kNotAModuleReason},
 };
 
 TEST_F(BadInputTool, OneLineAndTheExitStatusOfItsKind) {
@@ -194,8 +221,48 @@ TEST_F(BadInputTool, EveryCommandHasHelp) {
         EXPECT_THAT(help.out, StartsWith(std::string("Usage: serialkiv-host ") + command));
         EXPECT_THAT(help.out, HasSubstr("-h,--help"));
     }
+    EXPECT_THAT(overview.out, HasSubstr("\n  --version "));
+    EXPECT_THAT(overview.out, HasSubstr("user's locale"));
+    // Each comparison tells what its own A and B are.
+    const ToolRun boards = Run({"compare-boards", "--help"});
+    EXPECT_THAT(boards.out, HasSubstr("the first board: its number in the detect tree"));
+    EXPECT_THAT(boards.out, HasSubstr("the second board: its number in the detect tree"));
+    EXPECT_THAT(boards.out, Not(HasSubstr("port")));
+    const ToolRun ports = Run({"compare-ports", "--help"});
+    EXPECT_THAT(ports.out, HasSubstr("the first port, COM3 say"));
+    EXPECT_THAT(ports.out, HasSubstr("the second port, COM3 say"));
+    EXPECT_THAT(ports.out, Not(HasSubstr("board")));
     // Asked for anywhere, help wins over everything else on the line.
     EXPECT_THAT(Run({"detect", "{nothing}", "--bogus", "-h"}).out, StartsWith("Usage: serialkiv-host detect RACK.json"));
+}
+
+// A number beyond its option's range is refused with the range that the
+// option's help gives.
+TEST_F(BadInputTool, ANumberOutOfRangeGivesTheRangeOfTheHelp) {
+    struct NumberCase {
+        std::vector<std::string> arguments;  // ending in the refused number
+        std::string option;
+    };
+    const NumberCase cases[] = {
+        {{"import", "{lab}", "COM3", "--force-fifo", "256"}, "--force-fifo"},
+        {{"import", "{lab}", "COM3", "--rx-fifo", "4294967296"}, "--rx-fifo"},
+        {{"import", "{lab}", "COM3", "--mode", "0x100000000"}, "--mode"},
+        {{"port-info", "{lab}", "COM3", "--label-size", "65537"}, "--label-size"},
+    };
+    for (const NumberCase& c : cases) {
+        SCOPED_TRACE(c.option);
+        const ToolRun run = Run(Arguments(c.arguments));
+        EXPECT_EQ(run.exitCode, 2);
+        const std::size_t from = run.err.find("expected ");
+        const std::size_t to = run.err.find(", got '" + c.arguments.back() + "'");
+        ASSERT_LT(from, to) << run.err;
+        const std::string range = run.err.substr(from + 9, to - from - 9);
+        EXPECT_THAT(range, StartsWith("a whole number from 0 to "));
+        const std::string help = Run({c.arguments.front(), "--help"}).out;
+        const std::size_t line = help.find("\n  " + c.option + " ");
+        ASSERT_NE(line, std::string::npos) << help;
+        EXPECT_THAT(help.substr(line, help.find('\n', line + 1) - line), HasSubstr(range));
+    }
 }
 
 TEST_F(BadInputTool, VersionNamesTheToolAndTheModule) {

@@ -64,6 +64,71 @@ TEST_F(ChangeTool, ARefusedDriverRequestFailsAndLeavesTheStoreFile) {
     EXPECT_EQ(FileBytes(store), before);
 }
 
+// Port names are compared as Windows compares them, without case.
+TEST_F(ChangeTool, ApplyFindsThePortWhateverTheCase) {
+    const std::string store = DetectedStore();
+    const json result = RunJson({"apply", Example("lab-rack.json"), "com3", "RxFifo=16", "--store", store});
+    EXPECT_THAT(RequestList(result.at("driverRequests")), ElementsAre("SetU32 RxFIFO=16"));
+    EXPECT_EQ(StoredPortValue(FileBytes(store), "COM3", "0x58C0004A"), 16);
+}
+
+// A FIFO level above the most that the port reported is passed on, with a
+// warning; COM3 and COM4 report 128 for both.
+struct FifoCase {
+    const char* port;
+    const char* setting;
+    const char* request;
+    std::string warning;  // empty: none
+};
+
+class FifoWarningTool : public HostToolTest, public ::testing::WithParamInterface<FifoCase> {};
+
+TEST_P(FifoWarningTool, WarnsAboveTheReportedMost) {
+    const FifoCase& c = GetParam();
+    const std::string store = DetectedStore();
+    const ToolRun run = Run({"apply", Example("lab-rack.json"), c.port, c.setting, "--store", store, "--json"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, c.warning);
+    ASSERT_FALSE(run.out.empty());
+    EXPECT_THAT(RequestList(run.Json().at("driverRequests")), ElementsAre(c.request));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, FifoWarningTool,
+    ::testing::Values(
+        FifoCase{"COM3", "RxFifo=129", "SetU32 RxFIFO=129",
+                 "serialkiv-host: warning: COM3: RxFifo 129 is above FifoRxMax 128, the most that the port reported\n"},
+        FifoCase{"COM4", "TxFifo=0x200", "SetU32 TxFIFO=512",
+                 "serialkiv-host: warning: COM4: TxFifo 512 is above FifoTxMax 128, the most that the port reported\n"},
+        FifoCase{"COM3", "RxFifo=128", "SetU32 RxFIFO=128", ""}, FifoCase{"COM4", "TxFifo=1", "SetU32 TxFIFO=1", ""}),
+    [](const ::testing::TestParamInfo<FifoCase>& param) { return std::to_string(param.index); });
+
+// A PORT that is not ASCII reaches the tool whole (under Windows too, where
+// the ANSI code page would mangle it) and matches the store's name, and the
+// messages that name it are UTF-8.
+TEST_F(ChangeTool, APortNameBeyondAsciiMatchesTheStore) {
+    const std::string store = DetectedStore();
+    json stored = json::parse(FileBytes(store));
+    std::string renamed;
+    for (json& object : stored.at("objects")) {
+        json& properties = object.at("properties");
+        if (properties.value("0xB8C00043", "") != "COM3") continue;
+        properties["0xB8C00043"] = "COM\u00FC3";
+        renamed = object.at("id");
+    }
+    ASSERT_FALSE(renamed.empty());
+    WriteScratch("lab.json", stored.dump());
+
+    const ToolRun found = Run({"apply", Example("lab-rack.json"), "COM\u00DC3", "RxFifo", "--store", store, "--json"});
+    ASSERT_FALSE(found.out.empty()) << found.err;
+    EXPECT_EQ(found.Json().at("object"), renamed);
+    EXPECT_EQ(found.Json().at("changes")[0].at("before"), 32);
+
+    const ToolRun missing = Run({"apply", Example("lab-rack.json"), "COM\u00E99", "RxFifo=1", "--store", store});
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_THAT(missing.err, ::testing::HasSubstr("holds no port object named COM\u00E99;"));
+}
+
 struct ImportCase {
     const char* port;
     std::vector<std::string> options;

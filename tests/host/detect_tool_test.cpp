@@ -106,6 +106,40 @@ TEST_F(DetectTool, TextTraceComesBeforeTheTree) {
     EXPECT_LT(run.out.find("  store  Release storage -> count 0\n"), run.out.find("Parent {"));
 }
 
+// Boards named beyond ASCII keep their objects from one detection to the
+// next. Natively the tool runs in the user's locale, so that a UTF-8 one
+// publishes the names; under Windows the C runtime's default locale widens
+// each byte alone.
+TEST_F(DetectTool, BoardsNamedBeyondAsciiKeepTheirObjects) {
+    std::string rack = FileBytes(Example("lab-rack.json"));
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"\"Quad RS-232\"", "\"Z\u00FCrich\""},
+                                   std::pair<std::string, std::string>{"\"Dual RS-485\"", "\"Gen\u00E8ve\""}}) {
+        ASSERT_NE(rack.find(from), std::string::npos);
+        rack.replace(rack.find(from), from.size(), to);
+    }
+    const std::string rackFile = WriteScratch("accents.json", rack);
+    const std::string store = Scratch("accents-store.json");
+    const auto detect = [&] {
+#if defined(_WIN32)
+        return Run({"detect", rackFile, "--store", store, "--json"});
+#else
+        return RunToolWith({"LC_ALL=C.UTF-8"}, {"detect", rackFile, "--store", store, "--json"}, scratch_);
+#endif
+    };
+    const ToolRun first = detect();
+    const ToolRun second = detect();
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_FALSE(second.Json().at("boardsChanged").get<bool>());
+    EXPECT_EQ(BoardIds(second.Json()), BoardIds(first.Json()));
+    EXPECT_EQ(PortNames(second.Json().at("boards")[0].at("ports")), (std::vector<std::string>{"COM3", "COM4", "COM5", "COM6"}));
+    EXPECT_EQ(PortNames(second.Json().at("boards")[1].at("ports")), (std::vector<std::string>{"COM9", "COM10"}));
+#if !defined(_WIN32)
+    EXPECT_EQ(second.Json().at("boards")[0].at("properties").at("BoardName"), "Z\u00FCrich (Chassis 1, Slot 3)");
+    EXPECT_EQ(second.Json().at("boards")[1].at("properties").at("BoardName"), "Gen\u00E8ve (SN:1A)");
+#endif
+}
+
 TEST_F(DetectTool, AFullRackOf256Ports) {
     const json result = RunJson({"detect", Example("full-rack.json")});
     ASSERT_EQ(result.at("boards").size(), 16u);

@@ -75,4 +75,49 @@ TEST_F(QueryTool, QueryTextSaysTheDetectionCameFirst) {
     EXPECT_EQ(run.out, "Detection: 0x00000000 S_OK, boards changed: yes\nSerialKiv_IsSecondPortGreater(COM3, COM4): true\n");
 }
 
+// A port that the detection did not find, however it is spelt: a note, the
+// module's answer all the same, and the same failing exit status for both
+// questions about one port, with the store file left as it was.
+struct UndetectedCase {
+    const char* command;
+    const char* port;
+};
+
+class UndetectedPortTool : public HostToolTest, public ::testing::WithParamInterface<UndetectedCase> {};
+
+TEST_P(UndetectedPortTool, NotedAndFailed) {
+    const UndetectedCase& c = GetParam();
+    const std::string rack = Example("lab-rack.json");
+    const std::string store = DetectedStore();
+    const std::string before = FileBytes(store);
+    const ToolRun run = Run({c.command, rack, c.port, "--store", store, "--json"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_THAT(run.err, ::testing::StartsWith("serialkiv-host: note: " + rack + " has no port " + c.port +
+                                               "; the module's answer follows\n"));
+    ASSERT_FALSE(run.out.empty()) << run.err;
+    EXPECT_EQ(run.Json().at("port"), c.port);
+    EXPECT_FALSE(run.Json().at("portDetected").get<bool>());
+    EXPECT_EQ(FileBytes(store), before);
+}
+
+// COM200 is no port of the rack; the module takes com3 for no port and
+// COM03 for COM3, but neither is a name that the detection gave a port.
+INSTANTIATE_TEST_SUITE_P(Spellings, UndetectedPortTool,
+                         ::testing::Values(UndetectedCase{"port-info", "COM200"}, UndetectedCase{"port-info", "com3"},
+                                           UndetectedCase{"port-info", "COM03"}, UndetectedCase{"find-board", "COM200"},
+                                           UndetectedCase{"find-board", "com3"}, UndetectedCase{"find-board", "COM03"}),
+                         [](const ::testing::TestParamInfo<UndetectedCase>& param) {
+                             std::string name = std::string(param.param.command) + "_" + param.param.port;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+
+TEST_F(QueryTool, ComparePortsNotesEachUndetectedPort) {
+    const std::string rack = Example("lab-rack.json");
+    const ToolRun run = Run({"compare-ports", rack, "COM200", "com3"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "serialkiv-host: note: " + rack + " has no port COM200; the module's answer follows\n"
+                       "serialkiv-host: note: " + rack + " has no port com3; the module's answer follows\n");
+}
+
 }  // namespace

@@ -1,7 +1,9 @@
 #include "tool_process.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <stdexcept>
 
 #include "module_loader.h"
@@ -45,6 +47,14 @@ std::string Quoted(const std::string& argument) {
     return quoted + "\"";
 }
 
+std::wstring Wide(const std::string& utf8) {
+    const int size = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(size > 0 ? size : 1), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, wide.data(), size);
+    wide.pop_back();
+    return wide;
+}
+
 HANDLE InheritableFile(const std::filesystem::path& path) {
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE file = CreateFileA(path.string().c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
@@ -57,14 +67,16 @@ int Spawn(const std::string& program, const std::vector<std::string>& arguments,
           const std::filesystem::path& err) {
     std::string commandLine = Quoted(program);
     for (const std::string& argument : arguments) commandLine += " " + Quoted(argument);
-    STARTUPINFOA startup{};
+    // The wide line, so that every argument reaches the tool whole.
+    std::wstring wideLine = Wide(commandLine);
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     startup.hStdOutput = InheritableFile(out);
     startup.hStdError = InheritableFile(err);
     PROCESS_INFORMATION process{};
-    const BOOL started = CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+    const BOOL started = CreateProcessW(Wide(program).c_str(), wideLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                                         &startup, &process);
     CloseHandle(startup.hStdOutput);
     CloseHandle(startup.hStdError);
@@ -89,18 +101,33 @@ constexpr const char* kToolFile = "/serialkiv-host";
 
 #if !defined(_WIN32)
 
+namespace {
+
+bool SetsSameName(const std::string& setting, const char* entry) {
+    const std::size_t equals = setting.find('=');
+    return std::string_view(entry).starts_with(std::string_view(setting).substr(0, equals + 1));
+}
+
+}  // namespace
+
 pid_t StartTool(const std::vector<std::string>& arguments, const std::filesystem::path& out,
-                const std::filesystem::path& err) {
+                const std::filesystem::path& err, const std::vector<std::string>& settings) {
     const std::string program = ProgramDirectory() + kToolFile;
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
+    std::vector<char*> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry)
+        if (std::none_of(settings.begin(), settings.end(), [&](const std::string& setting) { return SetsSameName(setting, *entry); }))
+            environment.push_back(*entry);
+    for (const std::string& setting : settings) environment.push_back(const_cast<char*>(setting.c_str()));
+    environment.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t child = 0;
-    const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environment.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) throw std::runtime_error("cannot start " + program);
     return child;
@@ -114,16 +141,29 @@ int WaitForTool(pid_t child) {
 
 #endif
 
+namespace {
+
+ToolRun Collect(int exitCode, const std::filesystem::path& out, const std::filesystem::path& err) {
+    return {exitCode, ReadWithoutCarriageReturns(out), ReadWithoutCarriageReturns(err)};
+}
+
+}  // namespace
+
 ToolRun RunTool(const std::vector<std::string>& arguments, const std::filesystem::path& scratch, const std::string& name) {
     const std::filesystem::path out = scratch / (name + ".out");
     const std::filesystem::path err = scratch / (name + ".err");
-    ToolRun run;
 #if defined(_WIN32)
-    run.exitCode = Spawn(ProgramDirectory() + kToolFile, arguments, out, err);
+    return Collect(Spawn(ProgramDirectory() + kToolFile, arguments, out, err), out, err);
 #else
-    run.exitCode = WaitForTool(StartTool(arguments, out, err));
+    return Collect(WaitForTool(StartTool(arguments, out, err)), out, err);
 #endif
-    run.out = ReadWithoutCarriageReturns(out);
-    run.err = ReadWithoutCarriageReturns(err);
-    return run;
 }
+
+#if !defined(_WIN32)
+ToolRun RunToolWith(const std::vector<std::string>& settings, const std::vector<std::string>& arguments,
+                    const std::filesystem::path& scratch) {
+    const std::filesystem::path out = scratch / "tool.out";
+    const std::filesystem::path err = scratch / "tool.err";
+    return Collect(WaitForTool(StartTool(arguments, out, err, settings)), out, err);
+}
+#endif

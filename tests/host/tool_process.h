@@ -23,15 +23,22 @@ struct ToolRun {
 // Runs serialkiv-host from beside this program with `arguments`; its
 // output goes through the files `name`.out and `name`.err in `scratch`, so
 // that runs at once name theirs apart.
+// Arguments are UTF-8, as the tool takes them.
 ToolRun RunTool(const std::vector<std::string>& arguments, const std::filesystem::path& scratch,
                 const std::string& name = "tool");
 
 #if !defined(_WIN32)
 // The two halves of a run, for a test that acts on the process in
 // between: starts serialkiv-host from beside this program with its output
-// into `out` and `err`, then waits for it and gives its exit status (128
-// and the signal's number when a signal ended it).
+// into `out` and `err`, and this program's environment with `settings`
+// ("LC_ALL=C.UTF-8") in place of those of the same names; then waits for it
+// and gives its exit status (128 and the signal's number when a signal
+// ended it).
 pid_t StartTool(const std::vector<std::string>& arguments, const std::filesystem::path& out,
-                const std::filesystem::path& err);
+                const std::filesystem::path& err, const std::vector<std::string>& settings = {});
 int WaitForTool(pid_t child);
+
+// RunTool with environment settings as StartTool takes them.
+ToolRun RunToolWith(const std::vector<std::string>& settings, const std::vector<std::string>& arguments,
+                    const std::filesystem::path& scratch);
 #endif
