@@ -6,18 +6,13 @@
 #include <gmock/gmock.h>
 
 #include "host_tool_fixture.h"
+#include "read_attributes.h"
 #include "support/installed_rack.h"
 
 namespace {
 
 using nlohmann::json;
 
-// Every attribute that a detection or an import reads.
-const char* const kReadAttributes[] = {
-    "ForceFifoEnable", "FifoRxMin",    "FifoRxMax",     "FifoRxDefault", "RxFIFO",        "FifoTxMin",
-    "FifoTxMax",       "FifoTxDefault", "TxFIFO",       "TransceiverMode", "MaxBaudRate", "Standard",
-    "VYPortNumber",    "BusType",      "KIV_Name",      "UniqueId",      "SerialNumber",  "NumberOfPorts",
-    "SlotNumber",      "ChassisNumber", "Isolation",    "SerialControllerType"};
 const char* const kSettableAttributes[] = {"ForceFifoEnable", "RxFIFO", "TxFIFO", "TransceiverMode"};
 
 // What a host got from the installed driver on one port.
@@ -71,14 +66,11 @@ protected:
     }
 };
 
-const char* const kTextAttributes[] = {"Standard", "VYPortNumber", "BusType", "KIV_Name", "Isolation",
-                                       "SerialControllerType"};
-
 // `attributes`, and an answer of the right kind for every other read.
 json Answering(json attributes) {
     for (const char* name : kReadAttributes)
         if (!attributes.contains(name)) attributes[name] = 3;
-    for (const char* name : kTextAttributes)
+    for (const char* name : kReadTextAttributes)
         if (attributes[name] == 3) attributes[name] = "T3";
     return attributes;
 }

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 
 #include "host_tool_fixture.h"
+#include "read_attributes.h"
 #include "serialkiv/serial_driver.h"
 #include "support/driver_file_replaced.h"
 #include "support/installed_rack.h"
@@ -148,15 +149,9 @@ TEST_F(InstalledDriverTool, TheCaptureGoesToAnyFileNamed) {
 // Every read is listed by port and attribute, in the order of the
 // requests; a warning tells what a replay does with them.
 TEST_F(InstalledDriverTool, TheCaptureEndsWithASummary) {
-    const char* const readAttributes[] = {
-        "ForceFifoEnable", "FifoRxMin", "FifoRxMax", "FifoRxDefault", "RxFIFO", "FifoTxMin", "FifoTxMax",
-        "FifoTxDefault", "TxFIFO", "TransceiverMode", "MaxBaudRate", "Standard", "VYPortNumber", "BusType",
-        "KIV_Name", "UniqueId", "SerialNumber", "NumberOfPorts", "SlotNumber", "ChassisNumber", "Isolation",
-        "SerialControllerType"};
     json answering = json::object();
-    for (const char* name : readAttributes) answering[name] = 2;
-    for (const char* name : {"Standard", "VYPortNumber", "BusType", "Isolation", "SerialControllerType"})
-        answering[name] = "T";
+    for (const char* name : kReadAttributes) answering[name] = 2;
+    for (const char* name : kReadTextAttributes) answering[name] = "T";
     answering["KIV_Name"] = "Quad";
     json builtIn = answering;
     builtIn["KIV_Name"] = "Built-In";

@@ -18,6 +18,7 @@
 #include "driver_requests.h"
 #include "memory_store.h"
 #include "module_loader.h"
+#include "read_attributes.h"
 #include "rack_capture.h"
 #include "simserial.h"
 #include "simserial_client.h"
@@ -197,13 +198,6 @@ TEST_F(RackCaptureTest, RandomRacksDetectAlikeFromTheirCaptures) {
     }
 }
 
-// Every attribute that a capture reads, in the order it lists them.
-const char* const kCapturedAttributes[] = {
-    "ForceFifoEnable", "FifoRxMin",    "FifoRxMax",     "FifoRxDefault", "RxFIFO",        "FifoTxMin",
-    "FifoTxMax",       "FifoTxDefault", "TxFIFO",       "TransceiverMode", "MaxBaudRate", "Standard",
-    "VYPortNumber",    "BusType",      "KIV_Name",      "UniqueId",      "SerialNumber",  "NumberOfPorts",
-    "SlotNumber",      "ChassisNumber", "Isolation",    "SerialControllerType"};
-
 TEST_F(RackCaptureTest, TextsKeepTheirBytesAndRefusedReadsStayRefused) {
     const json rack = {{"builtInPorts", {{{"com", 7},
                                           {"attributes",
@@ -213,7 +207,7 @@ TEST_F(RackCaptureTest, TextsKeepTheirBytesAndRefusedReadsStayRefused) {
                                             {"MaxBaudRate", 115200}}}}}}};
     const json capture = ExpectCaptureDetectsAlike(rack, "texts");
     json attributes = json::object();
-    for (const char* name : kCapturedAttributes) attributes[name] = nullptr;
+    for (const char* name : kReadAttributes) attributes[name] = nullptr;
     attributes["MaxBaudRate"] = 115200;
     attributes["Standard"] = std::string(64, 'S');
     attributes["VYPortNumber"] = {{"bytes", "50ff"}};
@@ -226,9 +220,8 @@ TEST_F(RackCaptureTest, TextsKeepTheirBytesAndRefusedReadsStayRefused) {
 // written with its answer.
 TEST_F(RackCaptureTest, ReadsRefusedAndReadsAnsweredByTheOrderAreListed) {
     json described = json::object();
-    for (const char* name : kCapturedAttributes) described[name] = 1;
-    for (const char* name : {"Standard", "VYPortNumber", "BusType", "Isolation", "SerialControllerType"})
-        described[name] = "T";
+    for (const char* name : kReadAttributes) described[name] = 1;
+    for (const char* name : kReadTextAttributes) described[name] = "T";
     described["KIV_Name"] = "Built-In";
     json refusing = described;
     refusing["SlotNumber"] = nullptr;
@@ -252,7 +245,7 @@ TEST_F(RackCaptureTest, ReadsRefusedAndReadsAnsweredByTheOrderAreListed) {
          {{"COM1", "FifoRxDefault"}}},
     };
     // COM9 answers only the name that built-in ports answer unless told otherwise.
-    for (const char* name : kCapturedAttributes)
+    for (const char* name : kReadAttributes)
         if (std::string(name) != "KIV_Name") cases[1].refused.push_back({"COM9", name});
     for (Case& test : cases) {
         // The driver counts requests from this program's first one.
