@@ -66,15 +66,6 @@ protected:
     }
 };
 
-// `attributes`, and an answer of the right kind for every other read.
-json Answering(json attributes) {
-    for (const char* name : kReadAttributes)
-        if (!attributes.contains(name)) attributes[name] = 3;
-    for (const char* name : kReadTextAttributes)
-        if (attributes[name] == 3) attributes[name] = "T3";
-    return attributes;
-}
-
 struct ReplayCase {
     std::string name;
     json rack;
@@ -102,8 +93,8 @@ std::vector<ReplayCase> ReplayCases() {
                      "COM5"});
     bool reportsLength = true;
     for (const char* settable : kSettableAttributes) {
-        json rack = {{"builtInPorts", {{{"com", 2}, {"attributes", Answering({{"Standard", "RS-485"}})}}}},
-                     {"boards", {{{"attributes", Answering(boardTexts)},
+        json rack = {{"builtInPorts", {{{"com", 2}, {"attributes", EveryReadAnswered({{"Standard", "RS-485"}, {"KIV_Name", "Built-In"}})}}}},
+                     {"boards", {{{"attributes", EveryReadAnswered(boardTexts)},
                                   {"ports", {{{"com", 3}, {"attributes", {{settable, nullptr}}}}, {{"com", 4}}}}}}}};
         // Every other rack, a driver that writes no lengths.
         if (!(reportsLength = !reportsLength)) rack["driver"] = {{"reportsLength", false}};
@@ -111,7 +102,7 @@ std::vector<ReplayCase> ReplayCases() {
     }
     // Reads of the other kind are refused, and a text cannot be set.
     cases.push_back({"attributes of the other kind",
-                     {{"builtInPorts", {{{"com", 8}, {"attributes", Answering({{"RxFIFO", "sixteen"}, {"Standard", 485},
+                     {{"builtInPorts", {{{"com", 8}, {"attributes", EveryReadAnswered({{"RxFIFO", "sixteen"}, {"Standard", 485},
                                                                                {"SerialControllerType", "16550"},
                                                                                {"KIV_Name", "Built-In"}})}}}}},
                      "COM8"});

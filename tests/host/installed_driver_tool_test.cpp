@@ -149,12 +149,8 @@ TEST_F(InstalledDriverTool, TheCaptureGoesToAnyFileNamed) {
 // Every read is listed by port and attribute, in the order of the
 // requests; a warning tells what a replay does with them.
 TEST_F(InstalledDriverTool, TheCaptureEndsWithASummary) {
-    json answering = json::object();
-    for (const char* name : kReadAttributes) answering[name] = 2;
-    for (const char* name : kReadTextAttributes) answering[name] = "T";
-    answering["KIV_Name"] = "Quad";
-    json builtIn = answering;
-    builtIn["KIV_Name"] = "Built-In";
+    const json answering = EveryReadAnswered({{"KIV_Name", "Quad"}});
+    const json builtIn = EveryReadAnswered({{"KIV_Name", "Built-In"}});
     json builtInRefusing = builtIn;
     builtInRefusing["SlotNumber"] = nullptr;
     builtInRefusing["Isolation"] = nullptr;

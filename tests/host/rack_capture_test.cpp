@@ -219,10 +219,7 @@ TEST_F(RackCaptureTest, TextsKeepTheirBytesAndRefusedReadsStayRefused) {
 // request's number failed is answered the second time, listed apart, and
 // written with its answer.
 TEST_F(RackCaptureTest, ReadsRefusedAndReadsAnsweredByTheOrderAreListed) {
-    json described = json::object();
-    for (const char* name : kReadAttributes) described[name] = 1;
-    for (const char* name : kReadTextAttributes) described[name] = "T";
-    described["KIV_Name"] = "Built-In";
+    const json described = EveryReadAnswered({{"KIV_Name", "Built-In"}});
     json refusing = described;
     refusing["SlotNumber"] = nullptr;
     refusing["Isolation"] = nullptr;
@@ -256,7 +253,7 @@ TEST_F(RackCaptureTest, ReadsRefusedAndReadsAnsweredByTheOrderAreListed) {
         EXPECT_EQ(capture.refused, test.refused) << test.name;
         EXPECT_EQ(capture.orderDependent, test.orderDependent) << test.name;
         for (const CapturedRead& read : test.orderDependent)
-            EXPECT_EQ(capture.rack["builtInPorts"][0]["attributes"][read.attribute], 1) << test.name;
+            EXPECT_EQ(capture.rack["builtInPorts"][0]["attributes"][read.attribute], 2) << test.name;
     }
 }
 
