@@ -46,9 +46,12 @@ std::optional<std::string> FileBytes(const fs::path& path) {
 }  // namespace
 
 void ReplaceFileSafely(const fs::path& target, const std::string& bytes, const std::string& what) {
-    std::error_code error;
-    fs::create_directories(target.parent_path(), error);
-    if (error) throw FailureError(target.parent_path().string() + ": cannot make the folder: " + error.message());
+    // A bare file name lies in the current folder, which is there.
+    if (const fs::path folder = target.parent_path(); !folder.empty()) {
+        std::error_code error;
+        fs::create_directories(folder, error);
+        if (error) throw FailureError(folder.string() + ": cannot make the folder: " + error.message());
+    }
     // A program that reads the file meanwhile sees the old file or the new
     // one, never half.
     try {
@@ -105,7 +108,10 @@ std::vector<std::string> InstallSimulatedDriver(const std::string& rackPath) {
         throw FileError(unread.what());
     }
     char message[kMessageSize] = {};
-    if (SimSerial_CheckRack(rack.c_str(), rackPath.c_str(), message, kMessageSize) == 0) throw FileError(message);
+    // Checked with all its bytes: a NUL byte is refused, not taken for the end.
+    if (SimSerial_CheckRack(rack.data(), static_cast<std::uint32_t>(rack.size()), rackPath.c_str(), message,
+                            kMessageSize) == 0)
+        throw FileError(message);
 
     const fs::path hardwareSource = fs::path(ProgramDirectory()) / kSimulatedHardwareFile;
     const std::optional<std::string> hardware = FileBytes(hardwareSource);

@@ -1,38 +1,69 @@
 #include "rack_capture.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
-#include <map>
 #include <optional>
 
-#include "host_error.h"
+#include "driver_placement.h"
+#include "inventory/board_fields.h"
+#include "inventory/port_fields.h"
+#include "win32.h"
 
 namespace {
 
 constexpr std::uint32_t kPresenceMapSize = 256;
 constexpr std::uint32_t kTextSize = 64;
 constexpr HRESULT kFail = static_cast<HRESULT>(0x80004005u);
-constexpr char kUniqueId[] = "UniqueId";
-constexpr char kBuiltIn[] = "Built-In";
+// The text that only the settings import reads, to choose its FIFO levels.
+constexpr char kControllerType[] = "SerialControllerType";
 
-// Every attribute that is read, in the order of a detection's reads (port,
-// then board), then the one that only the settings import reads. Each is
-// read with the same request and input as the module sends.
-const char* const kU32Attributes[] = {
-    "ForceFifoEnable", "FifoRxMin",     "FifoRxMax",       "FifoRxDefault", "RxFIFO",    "FifoTxMin",
-    "FifoTxMax",       "FifoTxDefault", "TxFIFO",          "TransceiverMode", "MaxBaudRate",
+struct AttributeRead {
+    const char* name;
+    std::uint32_t code;  // kGetU32Code or kGetTextCode
 };
-const char* const kBoardU32Attributes[] = {"SerialNumber", "NumberOfPorts", "SlotNumber", "ChassisNumber"};
-const char* const kTextAttributes[] = {"Standard", "VYPortNumber", "BusType", "KIV_Name"};
-const char* const kLaterTextAttributes[] = {"Isolation", "SerialControllerType"};
 
-// A port's answers by attribute name, in the order they were read.
+// Every attribute that a detection reads, in the order of its requests
+// (the port's fields, the two texts that decide its board, the board key,
+// then the board's fields that the port's did not already ask for), and
+// the one that only the settings import reads. Each is read with the
+// same request and input as the module sends.
+std::vector<AttributeRead> CapturedAttributes() {
+    std::vector<AttributeRead> reads;
+    const auto add = [&reads](const char* name, bool number) {
+        const bool known = std::any_of(reads.begin(), reads.end(),
+                                       [name](const AttributeRead& read) { return std::strcmp(read.name, name) == 0; });
+        if (!known) reads.push_back({name, number ? kGetU32Code : kGetTextCode});
+    };
+    constexpr auto kPortOrder = ReadOrderOf(kPortFields);
+    for (std::size_t i = 0; i < kPortOrder.count; ++i)
+        add(kPortFields[kPortOrder.rows[i]].attribute, IsNumber(kPortFields[kPortOrder.rows[i]]));
+    add(kPortBusType.attribute, false);
+    add(kPortBoardName.attribute, false);
+    add(kBoardKeyAttribute, true);
+    constexpr auto kBoardOrder = ReadOrderOf(kBoardFields);
+    for (std::size_t i = 0; i < kBoardOrder.count; ++i)
+        add(kBoardFields[kBoardOrder.rows[i]].attribute, IsNumber(kBoardFields[kBoardOrder.rows[i]]));
+    add(kControllerType, false);
+    return reads;
+}
+
+// A port's answers by attribute name, in the order they were read; null
+// for a read that was refused.
 using Answers = nlohmann::ordered_json;
+
+bool Answered(const Answers& answers, const char* name) {
+    return answers.contains(name) && !answers[name].is_null();
+}
 
 class Capturer {
 public:
     explicit Capturer(VySerialExpertControlRequestFn entry) : entry_(entry) {}
 
+    // The ports are asked twice: in the module's order, then once more in
+    // the reverse order. A driver whose faults belong to a port and an
+    // attribute answers both alike; an answer that changed came from the
+    // number or order of the requests, which no rack entry can say.
     RackCapture Run() {
         std::vector<std::uint8_t> map(kPresenceMapSize, 0);
         const std::optional<std::uint32_t> length = Send(nullptr, kListPortsCode, nullptr, 0, map);
@@ -45,7 +76,11 @@ public:
         }
         std::vector<std::pair<unsigned, Answers>> ports;
         for (unsigned com = 1; com <= kPresenceMapSize; ++com)
-            if (map[com - 1] != 0) ports.emplace_back(com, ReadPort(com));
+            if (map[com - 1] != 0) ports.emplace_back(com, ReadPort(com, attributes_.begin(), attributes_.end()));
+        std::vector<Answers> again(ports.size());
+        for (std::size_t i = ports.size(); i-- > 0;)
+            again[i] = ReadPort(ports[i].first, attributes_.rbegin(), attributes_.rend());
+        for (std::size_t i = 0; i < ports.size(); ++i) Reconcile(ports[i].first, ports[i].second, again[i]);
         capture_.rack = RackOf(ports);
         return std::move(capture_);
     }
@@ -69,53 +104,64 @@ private:
         return length;
     }
 
-    void Read(const std::string& port, const char* name, std::uint32_t code, Answers& answers) {
+    nlohmann::ordered_json Read(const std::string& port, const AttributeRead& read) {
         std::array<char, kNameFieldSize> field{};
-        std::strncpy(field.data(), name, field.size() - 1);
-        // The module sends "UniqueId" with its terminator only, every other
-        // name in its 64-byte field.
-        const bool uniqueId = std::strcmp(name, kUniqueId) == 0;
-        std::vector<std::uint8_t> out(code == kGetU32Code ? 4 : kTextSize, 0);
-        if (!Send(port.c_str(), code, field.data(), uniqueId ? sizeof kUniqueId : kNameFieldSize, out)) return;
-        if (code == kGetU32Code) {
-            answers[name] = U32FromLittleEndian(out.data());
-        } else {
-            answers[name] = DriverTextJson(DriverText(out));
-        }
+        std::strncpy(field.data(), read.name, field.size() - 1);
+        // The module sends the board key with its terminator only, every
+        // other name in its 64-byte field.
+        const bool boardKey = std::strcmp(read.name, kBoardKeyAttribute) == 0;
+        std::vector<std::uint8_t> out(read.code == kGetU32Code ? 4 : kTextSize, 0);
+        if (!Send(port.c_str(), read.code, field.data(), boardKey ? sizeof kBoardKeyAttribute : kNameFieldSize, out))
+            return nullptr;
+        if (read.code == kGetU32Code) return U32FromLittleEndian(out.data());
+        return DriverTextJson(DriverText(out));
     }
 
-    Answers ReadPort(unsigned com) {
+    template <class Iterator>
+    Answers ReadPort(unsigned com, Iterator first, Iterator last) {
         const std::string port = "COM" + std::to_string(com);
         Answers answers = Answers::object();
-        for (const char* name : kU32Attributes) Read(port, name, kGetU32Code, answers);
-        for (const char* name : kTextAttributes) Read(port, name, kGetTextCode, answers);
-        Read(port, kUniqueId, kGetU32Code, answers);
-        for (const char* name : kBoardU32Attributes) Read(port, name, kGetU32Code, answers);
-        for (const char* name : kLaterTextAttributes) Read(port, name, kGetTextCode, answers);
-        return answers;
+        for (Iterator read = first; read != last; ++read) answers[read->name] = Read(port, *read);
+        // In the module's order, whichever order they were asked in.
+        Answers ordered = Answers::object();
+        for (const AttributeRead& read : attributes_) ordered[read.name] = answers[read.name];
+        return ordered;
+    }
+
+    // Keeps an answer that either round had, and notes the reads that were
+    // refused both times or answered differently.
+    void Reconcile(unsigned com, Answers& first, const Answers& again) {
+        const std::string port = "COM" + std::to_string(com);
+        for (const AttributeRead& read : attributes_) {
+            nlohmann::ordered_json& kept = first[read.name];
+            const nlohmann::ordered_json& other = again[read.name];
+            if (kept != other) capture_.orderDependent.push_back({port, read.name});
+            if (kept.is_null()) kept = other;
+        }
+        for (const AttributeRead& read : attributes_)
+            if (first[read.name].is_null()) capture_.refused.push_back({port, read.name});
     }
 
     // Ports that a detection puts on a board (a "KIV_Name" other than
     // "Built-In" and a "UniqueId") are grouped by their "UniqueId"; a board
     // carries the answers that all its ports give alike, each port the rest.
-    // Every other port is a built-in one, with every answer of its own and
-    // "KIV_Name": null when it gave none, since built-in ports answer
-    // "Built-In" unless they say otherwise.
+    // Every other port is a built-in one, with every answer of its own;
+    // built-in ports answer "Built-In" unless they say otherwise.
     nlohmann::ordered_json RackOf(const std::vector<std::pair<unsigned, Answers>>& ports) const {
+        const char* const boardName = kPortBoardName.attribute;
         nlohmann::ordered_json builtIn = nlohmann::ordered_json::array();
         std::vector<std::pair<std::uint32_t, std::vector<std::size_t>>> boards;  // by first port
         for (std::size_t i = 0; i < ports.size(); ++i) {
             const Answers& answers = ports[i].second;
-            const bool onBoard = answers.contains("KIV_Name") && answers["KIV_Name"] != kBuiltIn &&
-                                 answers.contains(kUniqueId);
+            const bool onBoard = Answered(answers, boardName) && answers[boardName] != kBuiltInName &&
+                                 Answered(answers, kBoardKeyAttribute);
             if (!onBoard) {
                 Answers own = answers;
-                if (!own.contains("KIV_Name")) own["KIV_Name"] = nullptr;
-                if (own["KIV_Name"] == kBuiltIn) own.erase("KIV_Name");
+                if (own[boardName] == kBuiltInName) own.erase(boardName);
                 builtIn.push_back(PortJson(ports[i].first, own));
                 continue;
             }
-            const std::uint32_t id = answers[kUniqueId].get<std::uint32_t>();
+            const std::uint32_t id = answers[kBoardKeyAttribute].get<std::uint32_t>();
             auto board = boards.begin();
             while (board != boards.end() && board->first != id) ++board;
             if (board == boards.end()) board = boards.insert(board, {id, {}});
@@ -158,6 +204,7 @@ private:
     }
 
     VySerialExpertControlRequestFn entry_;
+    const std::vector<AttributeRead> attributes_ = CapturedAttributes();
     RackCapture capture_;
     bool lengthsReported_ = false;
     bool anyAttributeAnswered_ = false;
@@ -167,17 +214,23 @@ private:
 
 RackCapture CaptureRack(VySerialExpertControlRequestFn entry) { return Capturer(entry).Run(); }
 
-InstalledDriver::InstalledDriver() {
+RackCapture CaptureInstalledDriver() {
+    const std::string path = InstalledDriverPath();
+    RackCapture unusable;
+    unusable.status = kFail;
     HMODULE library = LoadLibraryA(kSerialDriverPath);
-    if (library == nullptr) throw FailureError(std::string(kSerialDriverPath) + ": the serial driver cannot be loaded");
+    if (library == nullptr) {
+        unusable.failure = path + ": the serial driver cannot be loaded";
+        return unusable;
+    }
     const FARPROC entry = GetProcAddress(library, kSerialDriverEntryName);
     if (entry == nullptr) {
         FreeLibrary(library);
-        throw FailureError(std::string(kSerialDriverPath) + ": the serial driver lacks its entry " +
-                           kSerialDriverEntryName);
+        unusable.failure = path + ": the serial driver lacks its entry " + kSerialDriverEntryName;
+        return unusable;
     }
-    library_ = library;
-    entry_ = reinterpret_cast<VySerialExpertControlRequestFn>(reinterpret_cast<void (*)()>(entry));
+    RackCapture capture =
+        CaptureRack(reinterpret_cast<VySerialExpertControlRequestFn>(reinterpret_cast<void (*)()>(entry)));
+    FreeLibrary(library);
+    return capture;
 }
-
-InstalledDriver::~InstalledDriver() { FreeLibrary(library_); }

@@ -95,9 +95,10 @@ SIMSERIAL_API void SimSerial_SetAnswerSource(SimSerialAnswerSource source, void*
 // numbers count on from it.
 SIMSERIAL_API void SimSerial_UseInstalledRackFile(const char* path);
 
-// Checks a rack description without loading it: 1, or 0 with the reason in
-// `message` as SimSerial_LoadRack gives it.
-SIMSERIAL_API int32_t SimSerial_CheckRack(const char* text, const char* sourceName, char* message,
+// Checks the `size` bytes of a rack description at `text` without loading
+// it, as strictly as a rack file is read (a NUL byte among them is refused):
+// 1, or 0 with the reason in `message` as SimSerial_LoadRack gives it.
+SIMSERIAL_API int32_t SimSerial_CheckRack(const char* text, uint32_t size, const char* sourceName, char* message,
                                           uint32_t messageSize);
 
 // The answer to request `index`; 0 when there is no such entry.

@@ -70,10 +70,11 @@ void SimSerial_UseInstalledRackFile(const char* path) {
     }
 }
 
-std::int32_t SimSerial_CheckRack(const char* text, const char* sourceName, char* message, std::uint32_t messageSize) {
+std::int32_t SimSerial_CheckRack(const char* text, std::uint32_t size, const char* sourceName, char* message,
+                                 std::uint32_t messageSize) {
     const char* source = sourceName != nullptr ? sourceName : "rack";
-    return Attempt([&] { simserial::ParseRack(text != nullptr ? text : "", source); }, "the rack could not be read",
-                   message, messageSize);
+    return Attempt([&] { simserial::ParseRack(text != nullptr ? std::string(text, size) : std::string(), source); },
+                   "the rack could not be read", message, messageSize);
 }
 
 std::int32_t SimSerial_GetLogAnswer(std::uint32_t index, SimSerialLogAnswer* answer) {

@@ -6,15 +6,36 @@
 #include <gmock/gmock.h>
 
 #include "host_tool_fixture.h"
+#include "read_attributes.h"
 #include "serialkiv/serial_driver.h"
 #include "support/driver_file_replaced.h"
 #include "support/installed_rack.h"
+
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
 using nlohmann::json;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
+namespace fs = std::filesystem;
+
+// Runs the tool from another folder for its lifetime: the tool's working
+// folder is the test program's.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const fs::path& folder) : kept_(fs::current_path()) { fs::current_path(folder); }
+    ~WorkingFolder() {
+        std::error_code ignored;
+        fs::current_path(kept_, ignored);
+    }
+    WorkingFolder(const WorkingFolder&) = delete;
+    WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+private:
+    fs::path kept_;
+};
 
 class InstalledDriverTool : public HostToolTest {
 protected:
@@ -100,6 +121,154 @@ TEST_F(InstalledDriverTool, InstallingLeavesAnotherDriverAloneAndABadRackPlacesN
 
     const ToolRun both = Run({"detect", Example("lab-rack.json"), "--installed-driver"});
     EXPECT_EQ(both.exitCode, 2);
+}
+
+TEST_F(InstalledDriverTool, TheCaptureGoesToAnyFileNamed) {
+    ASSERT_EQ(Run({"install-driver", Example("lab-rack.json")}).exitCode, 0);
+    const ToolRun piped = Run({"capture", "--installed-driver"});
+    ASSERT_EQ(piped.exitCode, 0) << piped.err;
+    const WorkingFolder here(scratch_);
+    const std::string absolute = Scratch("absolute.json");
+    const struct {
+        std::string output;
+        fs::path written;
+    } cases[] = {
+        {"here.json", scratch_ / "here.json"},
+        {"./dot.json", scratch_ / "dot.json"},
+        {"made/below/there.json", scratch_ / "made" / "below" / "there.json"},
+        {absolute, absolute},
+    };
+    for (const auto& test : cases) {
+        const ToolRun run = Run({"capture", "--installed-driver", "--output", test.output});
+        EXPECT_EQ(run.exitCode, 0) << test.output << ": " << run.err;
+        EXPECT_THAT(run.out, HasSubstr(" ports on no board into " + test.output + "\n")) << test.output;
+        EXPECT_EQ(FileBytes(test.written), piped.out) << test.output;
+    }
+}
+
+// Every read is listed by port and attribute, in the order of the
+// requests; a warning tells what a replay does with them.
+TEST_F(InstalledDriverTool, TheCaptureEndsWithASummary) {
+    const json answering = EveryReadAnswered({{"KIV_Name", "Quad"}});
+    const json builtIn = EveryReadAnswered({{"KIV_Name", "Built-In"}});
+    json builtInRefusing = builtIn;
+    builtInRefusing["SlotNumber"] = nullptr;
+    builtInRefusing["Isolation"] = nullptr;
+    const json boards = {{{"attributes", answering}, {"ports", {{{"com", 3}}, {{"com", 4}}}}}};
+    const json boardsRefusing = {
+        {{"attributes", answering}, {"ports", {{{"com", 3}, {"attributes", {{"TransceiverMode", nullptr}}}}, {{"com", 4}}}}}};
+    const struct {
+        const char* name;
+        json rack;
+        json refused;
+        json orderDependent;
+        std::vector<std::string> warningsOn;  // the ports each warning names
+    } cases[] = {
+        {"every read answered",
+         {{"boards", boards}, {"builtInPorts", {{{"com", 1}, {"attributes", builtIn}}}}},
+         json::array(),
+         json::array(),
+         {}},
+        {"reads refused",
+         {{"boards", boardsRefusing}, {"builtInPorts", {{{"com", 1}, {"attributes", builtInRefusing}}}}},
+         {{{"port", "COM1"}, {"attribute", "SlotNumber"}},
+          {{"port", "COM1"}, {"attribute", "Isolation"}},
+          {{"port", "COM3"}, {"attribute", "TransceiverMode"}}},
+         json::array(),
+         {"the driver refused 3 reads (on COM1, COM3)"}},
+        // Request 1 lists the ports, 2 to 4 read COM1's first three attributes.
+        {"an answer by the number of a request",
+         {{"boards", boards}, {"builtInPorts", {{{"com", 1}, {"attributes", builtIn}}}}, {"driver", {{"failRequests", {4}}}}},
+         json::array(),
+         {{{"port", "COM1"}, {"attribute", "FifoRxMax"}}},
+         {"the driver answered 1 read (on COM1) differently"}},
+    };
+    for (const auto& test : cases) {
+        ASSERT_EQ(Run({"install-driver", WriteScratch("summary.json", test.rack.dump())}).exitCode, 0) << test.name;
+        const std::string output = Scratch("summary-capture.json");
+        const ToolRun jsonRun = Run({"capture", "--installed-driver", "--output", output, "--json"});
+        ASSERT_EQ(jsonRun.exitCode, 0) << test.name << ": " << jsonRun.err;
+        const json summary = jsonRun.Json().at("summary");
+        EXPECT_EQ(summary.at("ports"), 3) << test.name;
+        EXPECT_EQ(summary.at("boards"), 1) << test.name;
+        EXPECT_EQ(summary.at("boardPorts"), 2) << test.name;
+        EXPECT_EQ(summary.at("builtInPorts"), 1) << test.name;
+        EXPECT_EQ(summary.at("refusedReads"), test.refused) << test.name;
+        EXPECT_EQ(summary.at("orderDependentReads"),
+                  test.orderDependent)
+            << test.name;
+        ASSERT_EQ(summary.at("warnings").size(), test.warningsOn.size()) << test.name;
+        for (std::size_t i = 0; i < test.warningsOn.size(); ++i)
+            EXPECT_THAT(summary["warnings"][i].get<std::string>(), StartsWith(test.warningsOn[i])) << test.name;
+
+        const ToolRun text = Run({"capture", "--installed-driver", "--output", output});
+        ASSERT_EQ(text.exitCode, 0) << test.name << ": " << text.err;
+        std::string expected = "Captured 1 boards with 2 ports and 1 ports on no board into " + output + "\n" +
+                               "Reads refused: " + std::to_string(summary["refusedReads"].size());
+        expected += summary["refusedReads"].empty() ? "\n" : " (on COM1, COM3)\n";
+        for (const auto& warning : summary["warnings"]) expected += "Warning: " + warning.get<std::string>() + "\n";
+        EXPECT_EQ(text.out, expected + "Status: 0x00000000 S_OK\n") << test.name;
+        // Without --output the summary goes to standard error, beside the rack.
+        const ToolRun piped = Run({"capture", "--installed-driver"});
+        EXPECT_EQ(piped.exitCode, 0) << test.name;
+        EXPECT_EQ(piped.Json(), json::parse(FileBytes(output))) << test.name;
+        EXPECT_THAT(piped.err, HasSubstr("ports on no board to standard output\nReads refused: ")) << test.name;
+    }
+}
+
+// A rack that detect refuses is refused alike, with the same message, and
+// nothing is placed; a rack that passes is placed as it was written.
+TEST_F(InstalledDriverTool, InstallingReadsTheRackAsStrictlyAsDetect) {
+    const std::string rackFile = PrefixFile(kInstalledRack).string();
+    const struct {
+        const char* name;
+        std::string text;
+        const char* fault;
+    } cases[] = {
+        {"a NUL byte", std::string(R"({"builtInPorts": [{"com": 1}]})") + '\0' + "\n", "NUL"},
+        {"a NUL byte in a text", std::string("{\"builtInPorts\": [{\"com\": 1, \"attributes\": {\"Standard\": \"RS") + '\0' + "\"}}]}",
+         "NUL"},
+        {"bytes that are not UTF-8", "{\"builtInPorts\": [{\"com\": 1, \"attributes\": {\"Standard\": \"\xff\"}}]}", "UTF-8"},
+        {"a key twice", R"({"builtInPorts": [{"com": 1, "com": 2}]})", "twice"},
+        {"more than 16 MiB", "{\"builtInPorts\": []}" + std::string(16u << 20, ' '), "16"},
+    };
+    for (const auto& test : cases) {
+        const std::string rack = WriteScratch("strict.json", test.text);
+        const ToolRun detect = Run({"detect", rack});
+        const ToolRun install = Run({"install-driver", rack});
+        EXPECT_EQ(detect.exitCode, 3) << test.name;
+        EXPECT_EQ(install.exitCode, 3) << test.name;
+        EXPECT_THAT(OneLine(install.err), HasSubstr(rack + ": ")) << test.name;
+        EXPECT_THAT(install.err, HasSubstr(test.fault)) << test.name;
+        EXPECT_EQ(install.err, detect.err) << test.name;
+        EXPECT_FALSE(fs::exists(rackFile)) << test.name;
+    }
+    const std::string written = "// the lab, in short\n{ \"builtInPorts\" : [ {\"com\":1} ] /* one */ }\n\n";
+    ASSERT_EQ(Run({"install-driver", WriteScratch("kept.json", written)}).exitCode, 0);
+    EXPECT_EQ(FileBytes(rackFile), written);
+}
+
+// Without a driver at the fixed path, capture says what detect says, with
+// the same exit status and a status object.
+TEST_F(InstalledDriverTool, CapturingWithoutADriverFailsAsDetectDoes) {
+    const DriverFileReplaced noDriver(std::nullopt);
+    const std::string driver = PrefixFile(kSerialDriverPath).string();
+    const ToolRun detect = Run({"detect", "--installed-driver"});
+    const ToolRun capture = Run({"capture", "--installed-driver", "--output", Scratch("none.json")});
+    EXPECT_EQ(detect.exitCode, 1);
+    EXPECT_EQ(capture.exitCode, detect.exitCode);
+    const std::string firstLine = detect.err.substr(0, detect.err.find('\n') + 1);
+    EXPECT_EQ(firstLine, "serialkiv-host: no serial driver is installed at " + driver + "\n");
+    EXPECT_THAT(capture.err, StartsWith(firstLine));
+    EXPECT_THAT(capture.err, HasSubstr("serialkiv-host: capture: " + driver + ": the serial driver cannot be loaded"));
+    EXPECT_FALSE(fs::exists(Scratch("none.json")));
+
+    const ToolRun detectJson = Run({"detect", "--installed-driver", "--json"});
+    const ToolRun captureJson = Run({"capture", "--installed-driver", "--json"});
+    EXPECT_EQ(captureJson.exitCode, detectJson.exitCode);
+    EXPECT_EQ(captureJson.err, capture.err);
+    for (const char* field : {"status", "statusHex", "statusName"})
+        EXPECT_EQ(captureJson.Json().at(field), detectJson.Json().at(field)) << field;
 }
 
 }  // namespace

@@ -18,8 +18,10 @@
 #include "driver_requests.h"
 #include "memory_store.h"
 #include "module_loader.h"
+#include "read_attributes.h"
 #include "rack_capture.h"
 #include "simserial.h"
+#include "simserial_client.h"
 #include "store_file.h"
 #include "store_names.h"
 #include "support/installed_rack.h"
@@ -81,10 +83,7 @@ protected:
         return detection;
     }
 
-    static RackCapture Capture() {
-        InstalledDriver driver;
-        return CaptureRack(driver.Entry());
-    }
+    static RackCapture Capture() { return CaptureInstalledDriver(); }
 
     // Installs `rack`, captures it and installs the capture in its place: both
     // detections must agree. Returns the capture.
@@ -199,7 +198,7 @@ TEST_F(RackCaptureTest, RandomRacksDetectAlikeFromTheirCaptures) {
     }
 }
 
-TEST_F(RackCaptureTest, TextsKeepTheirBytesAndUnansweredAttributesStayAbsent) {
+TEST_F(RackCaptureTest, TextsKeepTheirBytesAndRefusedReadsStayRefused) {
     const json rack = {{"builtInPorts", {{{"com", 7},
                                           {"attributes",
                                            {{"KIV_Name", nullptr},
@@ -207,14 +206,55 @@ TEST_F(RackCaptureTest, TextsKeepTheirBytesAndUnansweredAttributesStayAbsent) {
                                             {"VYPortNumber", {{"bytes", "50ff"}}},
                                             {"MaxBaudRate", 115200}}}}}}};
     const json capture = ExpectCaptureDetectsAlike(rack, "texts");
-    const json expected = {{"builtInPorts", {{{"com", 7},
-                                              {"attributes",
-                                               {{"MaxBaudRate", 115200},
-                                                {"Standard", std::string(64, 'S')},
-                                                {"VYPortNumber", {{"bytes", "50ff"}}},
-                                                {"KIV_Name", nullptr}}}}}},
-                           {"boards", json::array()}};
+    json attributes = json::object();
+    for (const char* name : kReadAttributes) attributes[name] = nullptr;
+    attributes["MaxBaudRate"] = 115200;
+    attributes["Standard"] = std::string(64, 'S');
+    attributes["VYPortNumber"] = {{"bytes", "50ff"}};
+    const json expected = {{"builtInPorts", {{{"com", 7}, {"attributes", attributes}}}}, {"boards", json::array()}};
     EXPECT_EQ(json::parse(capture.dump()), expected);
+}
+
+// A read refused every time is listed and written as refused; one that a
+// request's number failed is answered the second time, listed apart, and
+// written with its answer.
+TEST_F(RackCaptureTest, ReadsRefusedAndReadsAnsweredByTheOrderAreListed) {
+    const json described = EveryReadAnswered({{"KIV_Name", "Built-In"}});
+    json refusing = described;
+    refusing["SlotNumber"] = nullptr;
+    refusing["Isolation"] = nullptr;
+    struct Case {
+        const char* name;
+        json rack;
+        std::vector<CapturedRead> refused;
+        std::vector<CapturedRead> orderDependent;
+    } cases[] = {
+        {"every read answered", {{"builtInPorts", {{{"com", 1}, {"attributes", described}}}}}, {}, {}},
+        {"refused on two ports",
+         {{"builtInPorts", {{{"com", 1}, {"attributes", refusing}}, {{"com", 9}, {"attributes", {{"TxFIFO", nullptr}}}}}}},
+         {{"COM1", "SlotNumber"}, {"COM1", "Isolation"}},
+         {}},
+        // The capture's first request lists the ports, the next four read
+        // COM1's first four attributes (the failing number is put in below).
+        {"a request's number failing",
+         {{"builtInPorts", {{{"com", 1}, {"attributes", described}}}}, {"driver", {{"failRequests", {5}}}}},
+         {},
+         {{"COM1", "FifoRxDefault"}}},
+    };
+    // COM9 answers only the name that built-in ports answer unless told otherwise.
+    for (const char* name : kReadAttributes)
+        if (std::string(name) != "KIV_Name") cases[1].refused.push_back({"COM9", name});
+    for (Case& test : cases) {
+        // The driver counts requests from this program's first one.
+        if (test.rack.contains("driver")) test.rack["driver"]["failRequests"][0] = simserial::LogSize() + 5;
+        Install(test.rack);
+        const RackCapture capture = Capture();
+        ASSERT_EQ(capture.status, 0) << test.name << ": " << capture.failure;
+        EXPECT_EQ(capture.refused, test.refused) << test.name;
+        EXPECT_EQ(capture.orderDependent, test.orderDependent) << test.name;
+        for (const CapturedRead& read : test.orderDependent)
+            EXPECT_EQ(capture.rack["builtInPorts"][0]["attributes"][read.attribute], 2) << test.name;
+    }
 }
 
 TEST_F(RackCaptureTest, AFailingPortListGivesNoRack) {
