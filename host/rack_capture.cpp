@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr std::uint32_t kPresenceMapSize = 256;
-constexpr std::uint32_t kTextSize = 64;
 constexpr HRESULT kFail = static_cast<HRESULT>(0x80004005u);
 constexpr char kUniqueId[] = "UniqueId";
 constexpr char kBuiltIn[] = "Built-In";
@@ -35,7 +33,7 @@ public:
 
     RackCapture Run() {
         std::vector<std::uint8_t> map(kPresenceMapSize, 0);
-        const std::optional<std::uint32_t> length = Send(nullptr, kListPortsCode, nullptr, 0, map);
+        const std::optional<std::uint32_t> length = Send(nullptr, SK_SERIAL_REQUEST_LIST_PORTS, nullptr, 0, map);
         if (!length || *length != kPresenceMapSize) {
             capture_.status = kFail;
             capture_.failure = !length ? "the driver's port list request failed"
@@ -64,21 +62,21 @@ private:
         exchange.output = out;
         exchange.length = length;
         if (!succeeded) return std::nullopt;
-        if (code != kListPortsCode) lengthsReported_ = lengthsReported_ || length != 0;
-        if (code != kListPortsCode) anyAttributeAnswered_ = true;
+        if (code != SK_SERIAL_REQUEST_LIST_PORTS) lengthsReported_ = lengthsReported_ || length != 0;
+        if (code != SK_SERIAL_REQUEST_LIST_PORTS) anyAttributeAnswered_ = true;
         return length;
     }
 
     void Read(const std::string& port, const char* name, std::uint32_t code, Answers& answers) {
-        std::array<char, kNameFieldSize> field{};
+        std::array<char, kAttributeNameSize> field{};
         std::strncpy(field.data(), name, field.size() - 1);
         // The module sends "UniqueId" with its terminator only, every other
         // name in its 64-byte field.
         const bool uniqueId = std::strcmp(name, kUniqueId) == 0;
-        std::vector<std::uint8_t> out(code == kGetU32Code ? 4 : kTextSize, 0);
-        if (!Send(port.c_str(), code, field.data(), uniqueId ? sizeof kUniqueId : kNameFieldSize, out)) return;
-        if (code == kGetU32Code) {
-            answers[name] = U32FromLittleEndian(out.data());
+        std::vector<std::uint8_t> out(code == SK_SERIAL_REQUEST_GET_U32 ? SK_SERIAL_U32_SIZE : kDriverTextSize, 0);
+        if (!Send(port.c_str(), code, field.data(), uniqueId ? sizeof kUniqueId : kAttributeNameSize, out)) return;
+        if (code == SK_SERIAL_REQUEST_GET_U32) {
+            answers[name] = SkGetLittleEndianU32(out.data());
         } else {
             answers[name] = DriverTextJson(DriverText(out));
         }
@@ -87,11 +85,11 @@ private:
     Answers ReadPort(unsigned com) {
         const std::string port = "COM" + std::to_string(com);
         Answers answers = Answers::object();
-        for (const char* name : kU32Attributes) Read(port, name, kGetU32Code, answers);
-        for (const char* name : kTextAttributes) Read(port, name, kGetTextCode, answers);
-        Read(port, kUniqueId, kGetU32Code, answers);
-        for (const char* name : kBoardU32Attributes) Read(port, name, kGetU32Code, answers);
-        for (const char* name : kLaterTextAttributes) Read(port, name, kGetTextCode, answers);
+        for (const char* name : kU32Attributes) Read(port, name, SK_SERIAL_REQUEST_GET_U32, answers);
+        for (const char* name : kTextAttributes) Read(port, name, SK_SERIAL_REQUEST_GET_TEXT, answers);
+        Read(port, kUniqueId, SK_SERIAL_REQUEST_GET_U32, answers);
+        for (const char* name : kBoardU32Attributes) Read(port, name, SK_SERIAL_REQUEST_GET_U32, answers);
+        for (const char* name : kLaterTextAttributes) Read(port, name, SK_SERIAL_REQUEST_GET_TEXT, answers);
         return answers;
     }
 
