@@ -6,7 +6,7 @@
 
 #include "commands.h"
 #include "common_options.h"
-#include "driver_requests.h"
+#include "simulator_log.h"
 #include "host_error.h"
 #include "object_id_text.h"
 #include "property_values.h"
@@ -186,7 +186,7 @@ public:
         const ChangeRecord record{store.Object(*port), static_cast<U32>(listed.size()), listed.data()};
         const HRESULT status = expert->ApplyPortChanges(0, 0, 0, 0, 1, &record);
         result.applied = true;
-        result.requests = DriverRequestEntries();
+        result.requests = simulator_log::Entries();
         return report.Finish(session, result, "ApplyPortChanges", status);
     }
 

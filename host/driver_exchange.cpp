@@ -10,10 +10,10 @@ namespace {
 
 const char* RequestName(std::uint32_t code) {
     switch (code) {
-        case kListPortsCode: return "ListPorts";
-        case kGetU32Code: return "GetU32";
-        case kGetTextCode: return "GetText";
-        case kSetU32Code: return "SetU32";
+        case SK_SERIAL_REQUEST_LIST_PORTS: return "ListPorts";
+        case SK_SERIAL_REQUEST_GET_U32: return "GetU32";
+        case SK_SERIAL_REQUEST_GET_TEXT: return "GetText";
+        case SK_SERIAL_REQUEST_SET_U32: return "SetU32";
         default: return nullptr;
     }
 }
@@ -37,19 +37,19 @@ std::string PresentPorts(const std::vector<std::uint8_t>& map, nlohmann::ordered
 // What a successful request answered, as text after "-> " and into `json`.
 std::string Answer(const DriverExchange& exchange, nlohmann::ordered_json& json) {
     switch (exchange.code) {
-        case kListPortsCode: {
+        case SK_SERIAL_REQUEST_LIST_PORTS: {
             nlohmann::ordered_json numbers;
             const std::string ports = PresentPorts(exchange.output, numbers);
             json["present"] = numbers;
             return ports;
         }
-        case kGetU32Code: {
-            if (exchange.output.size() < 4) return "ok";
-            const std::uint32_t value = U32FromLittleEndian(exchange.output.data());
+        case SK_SERIAL_REQUEST_GET_U32: {
+            if (exchange.output.size() < SK_SERIAL_U32_SIZE) return "ok";
+            const std::uint32_t value = SkGetLittleEndianU32(exchange.output.data());
             json["answer"] = value;
             return std::to_string(value);
         }
-        case kGetTextCode: {
+        case SK_SERIAL_REQUEST_GET_TEXT: {
             const std::string text = DriverText(exchange.output);
             json["answer"] = DriverTextJson(text);
             const bool terminated = HasTerminator(exchange.output);
@@ -95,7 +95,8 @@ TraceEntry DescribeExchange(std::size_t number, const DriverExchange& exchange) 
         entry.json["resource"] = *exchange.resource;
         entry.text.append(" ").append(*exchange.resource);
     }
-    if (exchange.code == kGetU32Code || exchange.code == kGetTextCode || exchange.code == kSetU32Code) {
+    if (exchange.code == SK_SERIAL_REQUEST_GET_U32 || exchange.code == SK_SERIAL_REQUEST_GET_TEXT ||
+        exchange.code == SK_SERIAL_REQUEST_SET_U32) {
         entry.json["attribute"] = exchange.attribute;
         entry.text.append(" ").append(QuotedText(exchange.attribute));
     }
@@ -111,7 +112,8 @@ TraceEntry DescribeExchange(std::size_t number, const DriverExchange& exchange) 
     entry.text += " -> " + Answer(exchange, entry.json);
     if (exchange.length) {
         entry.json["length"] = *exchange.length;
-        if (exchange.code == kListPortsCode) entry.text += " (length " + std::to_string(*exchange.length) + ")";
+        if (exchange.code == SK_SERIAL_REQUEST_LIST_PORTS)
+            entry.text += " (length " + std::to_string(*exchange.length) + ")";
     }
     return entry;
 }

@@ -11,22 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "serialkiv/serial_driver.h"
 #include "trace_entry.h"
-
-// The codes of the driver's control requests.
-inline constexpr std::uint32_t kListPortsCode = 1;
-inline constexpr std::uint32_t kGetU32Code = 2;
-inline constexpr std::uint32_t kGetTextCode = 3;
-inline constexpr std::uint32_t kSetU32Code = 4;
-
-// An attribute request's input starts with the name in a field of this
-// size; a set request's value follows the field.
-inline constexpr std::uint32_t kNameFieldSize = 64;
-
-// The driver's 32-bit values go least significant byte first.
-inline std::uint32_t U32FromLittleEndian(const std::uint8_t* bytes) {
-    return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
-}
 
 struct DriverExchange {
     std::optional<std::string> resource;  // none for a null resource name

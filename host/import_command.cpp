@@ -4,7 +4,7 @@
 
 #include "commands.h"
 #include "common_options.h"
-#include "driver_requests.h"
+#include "simulator_log.h"
 #include "report.h"
 
 namespace {
@@ -66,7 +66,7 @@ public:
         result.modeIndex = modeIndex_.value_or(kNoIndex);
         const HRESULT status = session.Module().importAdvancedSettings(0, port_.c_str(), result.forceFifo, result.txIndex,
                                                                        result.rxIndex, result.modeIndex);
-        result.requests = DriverRequestEntries();
+        result.requests = simulator_log::Entries();
         return Report(Name(), output_).Finish(session, result, "SerialKiv_ImportAdvancedSettings", status);
     }
 

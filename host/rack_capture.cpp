@@ -12,15 +12,11 @@
 
 namespace {
 
-constexpr std::uint32_t kPresenceMapSize = 256;
-constexpr std::uint32_t kTextSize = 64;
 constexpr HRESULT kFail = static_cast<HRESULT>(0x80004005u);
-// The text that only the settings import reads, to choose its FIFO levels.
-constexpr char kControllerType[] = "SerialControllerType";
 
 struct AttributeRead {
     const char* name;
-    std::uint32_t code;  // kGetU32Code or kGetTextCode
+    std::uint32_t code;  // SK_SERIAL_REQUEST_GET_U32 or SK_SERIAL_REQUEST_GET_TEXT
 };
 
 // Every attribute that a detection reads, in the order of its requests
@@ -33,7 +29,7 @@ std::vector<AttributeRead> CapturedAttributes() {
     const auto add = [&reads](const char* name, bool number) {
         const bool known = std::any_of(reads.begin(), reads.end(),
                                        [name](const AttributeRead& read) { return std::strcmp(read.name, name) == 0; });
-        if (!known) reads.push_back({name, number ? kGetU32Code : kGetTextCode});
+        if (!known) reads.push_back({name, number ? SK_SERIAL_REQUEST_GET_U32 : SK_SERIAL_REQUEST_GET_TEXT});
     };
     constexpr auto kPortOrder = ReadOrderOf(kPortFields);
     for (std::size_t i = 0; i < kPortOrder.count; ++i)
@@ -44,7 +40,7 @@ std::vector<AttributeRead> CapturedAttributes() {
     constexpr auto kBoardOrder = ReadOrderOf(kBoardFields);
     for (std::size_t i = 0; i < kBoardOrder.count; ++i)
         add(kBoardFields[kBoardOrder.rows[i]].attribute, IsNumber(kBoardFields[kBoardOrder.rows[i]]));
-    add(kControllerType, false);
+    add(kPortUartTypeAttribute, false);
     return reads;
 }
 
@@ -66,7 +62,7 @@ public:
     // number or order of the requests, which no rack entry can say.
     RackCapture Run() {
         std::vector<std::uint8_t> map(kPresenceMapSize, 0);
-        const std::optional<std::uint32_t> length = Send(nullptr, kListPortsCode, nullptr, 0, map);
+        const std::optional<std::uint32_t> length = Send(nullptr, SK_SERIAL_REQUEST_LIST_PORTS, nullptr, 0, map);
         if (!length || *length != kPresenceMapSize) {
             capture_.status = kFail;
             capture_.failure = !length ? "the driver's port list request failed"
@@ -99,21 +95,21 @@ private:
         exchange.output = out;
         exchange.length = length;
         if (!succeeded) return std::nullopt;
-        if (code != kListPortsCode) lengthsReported_ = lengthsReported_ || length != 0;
-        if (code != kListPortsCode) anyAttributeAnswered_ = true;
+        if (code != SK_SERIAL_REQUEST_LIST_PORTS) lengthsReported_ = lengthsReported_ || length != 0;
+        if (code != SK_SERIAL_REQUEST_LIST_PORTS) anyAttributeAnswered_ = true;
         return length;
     }
 
     nlohmann::ordered_json Read(const std::string& port, const AttributeRead& read) {
-        std::array<char, kNameFieldSize> field{};
+        std::array<char, kAttributeNameSize> field{};
         std::strncpy(field.data(), read.name, field.size() - 1);
         // The module sends the board key with its terminator only, every
         // other name in its 64-byte field.
         const bool boardKey = std::strcmp(read.name, kBoardKeyAttribute) == 0;
-        std::vector<std::uint8_t> out(read.code == kGetU32Code ? 4 : kTextSize, 0);
-        if (!Send(port.c_str(), read.code, field.data(), boardKey ? sizeof kBoardKeyAttribute : kNameFieldSize, out))
+        std::vector<std::uint8_t> out(read.code == SK_SERIAL_REQUEST_GET_U32 ? SK_SERIAL_U32_SIZE : kDriverTextSize, 0);
+        if (!Send(port.c_str(), read.code, field.data(), boardKey ? sizeof kBoardKeyAttribute : kAttributeNameSize, out))
             return nullptr;
-        if (read.code == kGetU32Code) return U32FromLittleEndian(out.data());
+        if (read.code == SK_SERIAL_REQUEST_GET_U32) return SkGetLittleEndianU32(out.data());
         return DriverTextJson(DriverText(out));
     }
 

@@ -6,9 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "serialkiv/abi_types.h"
-
-using PropertyId = U32;
+#include "serialkiv/identifiers.h"
 
 // The class of the object that the reference host hangs the boards under:
 // the class besides the port class that the component says it is bound to.

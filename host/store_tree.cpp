@@ -9,7 +9,6 @@
 #include "text_encoding.h"
 
 using memstore::ObjectIdText;
-using memstore::PropertyId;
 
 namespace {
 

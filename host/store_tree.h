@@ -13,12 +13,13 @@
 #include <nlohmann/json.hpp>
 
 #include "memory_store.h"
+#include "serialkiv/identifiers.h"
 
 struct TreeObject {
     ObjectId id{};
     ObjectId classId{};
-    std::map<memstore::PropertyId, memstore::PropertyValue> values;
-    std::map<memstore::PropertyId, std::vector<ObjectId>> arrays;
+    std::map<PropertyId, memstore::PropertyValue> values;
+    std::map<PropertyId, std::vector<ObjectId>> arrays;
 };
 
 struct TreeBoard {

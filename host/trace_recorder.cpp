@@ -1,6 +1,6 @@
 #include "trace_recorder.h"
 
-#include "driver_requests.h"
+#include "simulator_log.h"
 #include "object_id_text.h"
 #include "property_values.h"
 #include "status_text.h"
@@ -44,7 +44,8 @@ void TraceRecorder::Noted(const StoreCall& call) {
 }
 
 void TraceRecorder::Record(const StoreCall& call, const std::string& outcome, nlohmann::ordered_json outcomeJson) {
-    const std::size_t before = DriverRequestCount(entries_.empty() ? 0 : entries_.back().driverRequestsBefore);
+    const std::size_t before =
+        simulator_log::RequestCount(entries_.empty() ? 0 : entries_.back().driverRequestsBefore);
     TraceEntry entry;
     entry.json["source"] = "store";
     entry.json["method"] = memstore::MethodName(call.method);
@@ -60,7 +61,7 @@ void TraceRecorder::Record(const StoreCall& call, const std::string& outcome, nl
 }
 
 std::vector<TraceEntry> TraceRecorder::Entries() const {
-    const std::vector<TraceEntry> requests = DriverRequestEntries();
+    const std::vector<TraceEntry> requests = simulator_log::Entries();
     std::vector<TraceEntry> merged;
     std::size_t nextRequest = 0;
     for (const StoreEntry& stored : entries_) {

@@ -12,25 +12,15 @@ ObjectId NumberedId(U32 number) {
 }
 
 bool ValueFits(PropertyId property, const PropertyValue& value) {
-    switch (KindOf(property)) {
-        case PropertyKind::Unsigned32: return std::holds_alternative<U32>(value);
-        case PropertyKind::Signed32: return std::holds_alternative<I32>(value);
-        case PropertyKind::Text: return std::holds_alternative<std::u16string>(value);
+    switch (TypeOfProperty(property)) {
+        case PropertyType::Unsigned32: return std::holds_alternative<U32>(value);
+        case PropertyType::Signed32: return std::holds_alternative<I32>(value);
+        case PropertyType::Text: return std::holds_alternative<std::u16string>(value);
         default: return false;
     }
 }
 
 }  // namespace
-
-PropertyKind KindOf(PropertyId property) {
-    switch (property >> 24) {
-        case 0x58: return PropertyKind::Unsigned32;
-        case 0x5A: return PropertyKind::Signed32;
-        case 0xB8: return PropertyKind::Text;
-        case 0xEE: return PropertyKind::References;
-        default: return PropertyKind::Unknown;
-    }
-}
 
 const char* MethodName(StoreMethod method) {
     switch (method) {
@@ -116,7 +106,7 @@ std::map<PropertyId, PropertyValue> MemoryStore::Values(const ObjectId& id) cons
 
 bool MemoryStore::SetReferences(const ObjectId& id, PropertyId array, std::vector<ObjectId> listed) {
     StoredObject* object = Find(id);
-    if (object == nullptr || KindOf(array) != PropertyKind::References) return false;
+    if (object == nullptr || TypeOfProperty(array) != PropertyType::References) return false;
     object->Arrays()[array] = std::move(listed);
     return true;
 }

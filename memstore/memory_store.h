@@ -52,10 +52,6 @@ inline constexpr HRESULT kNotFound = static_cast<HRESULT>(0x80070490u);
 
 using PropertyValue = std::variant<U32, I32, std::u16string>;
 
-// The value type that a property number's top byte names.
-enum class PropertyKind { Unsigned32, Signed32, Text, References, Unknown };
-PropertyKind KindOf(PropertyId property);
-
 class StoredObject;
 class CountedInterface;
 class StorageView;

@@ -188,23 +188,23 @@ private:
     }
 
     void ReadProperty(PropertyId property, const Json& value, const std::string& at, LoadedObject& loaded) const {
-        switch (KindOf(property)) {
-            case PropertyKind::Unsigned32: loaded.values[property] = ReadU32(value, at); return;
-            case PropertyKind::Signed32: loaded.values[property] = ReadI32(value, at); return;
-            case PropertyKind::Text: {
+        switch (TypeOfProperty(property)) {
+            case PropertyType::Unsigned32: loaded.values[property] = ReadU32(value, at); return;
+            case PropertyType::Signed32: loaded.values[property] = ReadI32(value, at); return;
+            case PropertyType::Text: {
                 Expect(value.is_string(), at, "a text property needs a string, not " + jsontext::ShortJson(value));
                 const std::optional<std::u16string> text = Utf16FromUtf8(value.get<std::string>());
                 Expect(text.has_value(), at, "the text is not well-formed UTF-8");
                 loaded.values[property] = *text;
                 return;
             }
-            case PropertyKind::References: {
+            case PropertyType::References: {
                 Expect(value.is_array(), at, "a reference array needs an array of identifiers, not " + jsontext::ShortJson(value));
                 std::vector<ObjectId>& listed = loaded.arrays[property];
                 for (std::size_t i = 0; i < value.size(); ++i) listed.push_back(ReadId(value[i], at + "/" + std::to_string(i)));
                 return;
             }
-            case PropertyKind::Unknown: break;
+            default: break;
         }
         char top[5];
         std::snprintf(top, sizeof top, "0x%02X", static_cast<unsigned>(property >> 24));

@@ -8,11 +8,9 @@
 #include <string>
 
 #include "serialkiv/host_interfaces.h"
+#include "serialkiv/identifiers.h"
 
 namespace memstore {
-
-// A property number; its top byte tells the value type.
-using PropertyId = U32;
 
 enum class StoreMethod {
     // Every interface.

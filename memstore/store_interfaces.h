@@ -98,9 +98,9 @@ private:
 
     // The array of a reference property; null for a property of another type.
     std::vector<ObjectId>* Array(U32 property);
-    HRESULT StoreValue(StoreCall& call, U32 property, PropertyKind kind, const PropertyValue& value);
+    HRESULT StoreValue(StoreCall& call, U32 property, PropertyType kind, const PropertyValue& value);
     // The value of a property of type `kind` that was set.
-    HRESULT ReadValue(U32 property, PropertyKind kind, const PropertyValue*& stored) const;
+    HRESULT ReadValue(U32 property, PropertyType kind, const PropertyValue*& stored) const;
     // Add or remove `other` in the array `property`.
     HRESULT EditArray(StoreMethod method, U32 property, IcwzObject* other, ArrayEdit edit);
 

@@ -56,13 +56,13 @@ HRESULT SK_STDCALL StoredObject::IsType(U32 one, const ObjectId* classId, U32* r
 HRESULT SK_STDCALL StoredObject::SetI32(U32 property, I32 value) {
     StoreCall call = Call(StoreMethod::SetI32);
     call.number = static_cast<U32>(value);
-    return StoreValue(call, property, PropertyKind::Signed32, value);
+    return StoreValue(call, property, PropertyType::Signed32, value);
 }
 
 HRESULT SK_STDCALL StoredObject::SetU32(U32 property, U32 value) {
     StoreCall call = Call(StoreMethod::SetU32);
     call.number = value;
-    return StoreValue(call, property, PropertyKind::Unsigned32, value);
+    return StoreValue(call, property, PropertyType::Unsigned32, value);
 }
 
 HRESULT SK_STDCALL StoredObject::SetString(U32 property, const WideChar* text) {
@@ -72,7 +72,7 @@ HRESULT SK_STDCALL StoredObject::SetString(U32 property, const WideChar* text) {
         return store_.Run(call, [] { return status::Pointer; });
     }
     call.text = FromHostText(text);
-    return StoreValue(call, property, PropertyKind::Text, call.text);
+    return StoreValue(call, property, PropertyType::Text, call.text);
 }
 
 HRESULT SK_STDCALL StoredObject::SetReferenceArray(U32 property, U32 count, IcwzObject* const* items) {
@@ -101,7 +101,7 @@ HRESULT SK_STDCALL StoredObject::GetU32(U32 property, U32* value) {
     return store_.Run(call, [&] {
         if (value == nullptr) return status::Pointer;
         const PropertyValue* stored = nullptr;
-        if (const HRESULT hr = ReadValue(property, PropertyKind::Unsigned32, stored); hr != status::Ok) return hr;
+        if (const HRESULT hr = ReadValue(property, PropertyType::Unsigned32, stored); hr != status::Ok) return hr;
         *value = std::get<U32>(*stored);
         return status::Ok;
     });
@@ -115,7 +115,7 @@ HRESULT SK_STDCALL StoredObject::GetString(U32 property, WideChar** text) {
         if (text == nullptr) return status::Pointer;
         *text = nullptr;
         const PropertyValue* stored = nullptr;
-        if (const HRESULT hr = ReadValue(property, PropertyKind::Text, stored); hr != status::Ok) return hr;
+        if (const HRESULT hr = ReadValue(property, PropertyType::Text, stored); hr != status::Ok) return hr;
         *text = ToHostText(std::get<std::u16string>(*stored));
         return *text != nullptr ? status::Ok : status::OutOfMemory;
     });
@@ -181,17 +181,17 @@ std::string StoredObject::Describe() const {
     return "object " + ObjectIdText(id_) + (inStore_ ? "" : " (removed)");
 }
 
-HRESULT StoredObject::StoreValue(StoreCall& call, U32 property, PropertyKind kind, const PropertyValue& value) {
+HRESULT StoredObject::StoreValue(StoreCall& call, U32 property, PropertyType kind, const PropertyValue& value) {
     call.property = property;
     return store_.Run(call, [&] {
-        if (KindOf(property) != kind) return status::InvalidArg;
+        if (TypeOfProperty(property) != kind) return status::InvalidArg;
         values_[property] = value;
         return status::Ok;
     });
 }
 
-HRESULT StoredObject::ReadValue(U32 property, PropertyKind kind, const PropertyValue*& stored) const {
-    if (KindOf(property) != kind) return status::InvalidArg;
+HRESULT StoredObject::ReadValue(U32 property, PropertyType kind, const PropertyValue*& stored) const {
+    if (TypeOfProperty(property) != kind) return status::InvalidArg;
     const auto found = values_.find(property);
     if (found == values_.end()) return kNotFound;
     stored = &found->second;
@@ -213,7 +213,7 @@ HRESULT StoredObject::EditArray(StoreMethod method, U32 property, IcwzObject* ot
 }
 
 std::vector<ObjectId>* StoredObject::Array(U32 property) {
-    if (KindOf(property) != PropertyKind::References) return nullptr;
+    if (TypeOfProperty(property) != PropertyType::References) return nullptr;
     return &arrays_[property];
 }
 

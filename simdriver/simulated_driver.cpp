@@ -7,32 +7,16 @@
 #include <system_error>
 
 #include "json_input.h"
+#include "serialkiv/serial_driver.h"
 
 namespace simserial {
 namespace {
-
-enum RequestCode : std::uint32_t { ListPortsCode = 1, GetU32Code = 2, GetTextCode = 3, SetU32Code = 4 };
-constexpr std::uint32_t kSetRecordSize = 68;
-constexpr std::uint32_t kSetRecordValueOffset = 64;
-constexpr std::uint32_t kPresenceMapSize = 256;
 
 // The attribute name at the start of an input buffer: a NUL-terminated text
 // within `size` bytes.
 const char* NameIn(const void* in, std::uint32_t size) {
     if (in == nullptr || std::memchr(in, '\0', size) == nullptr) return nullptr;
     return static_cast<const char*>(in);
-}
-
-void PutLittleEndian(std::uint32_t value, void* to) {
-    auto* bytes = static_cast<unsigned char*>(to);
-    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<unsigned char>(value >> (8 * i));
-}
-
-std::uint32_t GetLittleEndian(const void* from) {
-    const auto* bytes = static_cast<const unsigned char*>(from);
-    std::uint32_t value = 0;
-    for (int i = 3; i >= 0; --i) value = (value << 8) | bytes[i];
-    return value;
 }
 
 const AttributeValue* Find(const PortAttributes& attributes, const char* name, AttributeValue::Kind kind) {
@@ -144,20 +128,22 @@ std::int32_t SimulatedDriver::Request(const char* resource, std::uint32_t code, 
 
 bool SimulatedDriver::Answer(const char* resource, std::uint32_t code, const void* in, std::uint32_t inSize,
                              void* out, std::uint32_t outSize, std::uint32_t* outLength) {
-    if (code == ListPortsCode) return ListPorts(out, outSize, outLength);
+    if (code == SK_SERIAL_REQUEST_LIST_PORTS) return ListPorts(out, outSize, outLength);
     PortAttributes* port = PortNamed(resource);
-    const char* name = NameIn(in, code == SetU32Code ? std::min(inSize, kSetRecordValueOffset) : inSize);
+    const std::uint32_t nameSize =
+        code == SK_SERIAL_REQUEST_SET_U32 ? std::min(inSize, SK_SERIAL_SET_RECORD_VALUE_OFFSET) : inSize;
+    const char* name = NameIn(in, nameSize);
     if (port == nullptr || name == nullptr) return false;
     const bool reportLength = rack_.faults.reportsLength && outLength != nullptr;
     switch (code) {
-    case GetU32Code: {
+    case SK_SERIAL_REQUEST_GET_U32: {
         const AttributeValue* value = Find(*port, name, AttributeValue::Kind::Number);
-        if (value == nullptr || out == nullptr || outSize < 4) return false;
-        PutLittleEndian(value->number, out);
-        if (reportLength) *outLength = 4;
+        if (value == nullptr || out == nullptr || outSize < SK_SERIAL_U32_SIZE) return false;
+        SkPutLittleEndianU32(static_cast<std::uint8_t*>(out), value->number);
+        if (reportLength) *outLength = SK_SERIAL_U32_SIZE;
         return true;
     }
-    case GetTextCode: {
+    case SK_SERIAL_REQUEST_GET_TEXT: {
         const AttributeValue* value = Find(*port, name, AttributeValue::Kind::Text);
         if (value == nullptr || out == nullptr) return false;
         // A text that does not fit goes out cut, without its terminator.
@@ -166,14 +152,14 @@ bool SimulatedDriver::Answer(const char* resource, std::uint32_t code, const voi
         if (reportLength) *outLength = written;
         return true;
     }
-    case SetU32Code: {
-        if (inSize != kSetRecordSize) return false;
+    case SK_SERIAL_REQUEST_SET_U32: {
+        if (inSize != SK_SERIAL_SET_RECORD_SIZE) return false;
         // A text attribute, or one the port does not answer, cannot be set.
         const auto known = port->find(name);
         if (known != port->end() && known->second.kind != AttributeValue::Kind::Number) return false;
-        (*port)[name] = AttributeValue{AttributeValue::Kind::Number,
-                                       GetLittleEndian(static_cast<const unsigned char*>(in) + kSetRecordValueOffset),
-                                       {}};
+        const std::uint32_t value =
+            SkGetLittleEndianU32(static_cast<const std::uint8_t*>(in) + SK_SERIAL_SET_RECORD_VALUE_OFFSET);
+        (*port)[name] = AttributeValue{AttributeValue::Kind::Number, value, {}};
         return true;
     }
     default:

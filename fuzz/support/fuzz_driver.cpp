@@ -4,17 +4,11 @@
 #include <cstring>
 #include <iterator>
 
+#include "serialkiv/serial_driver.h"
 #include "simserial.h"
 
 namespace fuzzing {
 namespace {
-
-constexpr U32 kListPorts = 1;
-constexpr U32 kGetU32 = 2;
-constexpr U32 kGetText = 3;
-constexpr U32 kSetU32 = 4;
-constexpr U32 kMapSize = 256;
-constexpr U32 kTextSize = 64;
 
 // Texts that decide something in the module, so that the fuzzer meets them
 // without having to spell them.
@@ -32,7 +26,7 @@ U32 PickU32(FuzzedDataProvider& data) {
 std::string AttributeIn(const void* in, U32 inSize) {
     if (in == nullptr) return {};
     const auto* bytes = static_cast<const char*>(in);
-    return std::string(bytes, strnlen(bytes, std::min(inSize, kTextSize)));
+    return std::string(bytes, strnlen(bytes, std::min(inSize, kDriverTextSize)));
 }
 
 }  // namespace
@@ -50,43 +44,44 @@ std::int32_t FuzzDriver::Answer(void* context, const char* resource, std::uint32
     if (resource != nullptr) exchange.resource = resource;
     exchange.code = code;
     exchange.attribute = AttributeIn(in, inSize);
-    if (code == kSetU32 && in != nullptr && inSize >= 68) std::memcpy(&exchange.value, static_cast<const char*>(in) + 64, 4);
+    if (code == SK_SERIAL_REQUEST_SET_U32 && in != nullptr && inSize >= SK_SERIAL_SET_RECORD_SIZE)
+        exchange.value = SkGetLittleEndianU32(static_cast<const std::uint8_t*>(in) + SK_SERIAL_SET_RECORD_VALUE_OFFSET);
     // A driver that refuses a request writes nothing.
     exchange.succeeded = !data.ConsumeBool();
     if (!exchange.succeeded) return 0;
     switch (code) {
-    case kListPorts: driver.ListPorts(exchange, out, outSize); break;
-    case kGetU32: driver.GetU32(exchange, out, outSize); break;
-    case kGetText: driver.GetText(exchange, out, outSize); break;
+    case SK_SERIAL_REQUEST_LIST_PORTS: driver.ListPorts(exchange, out, outSize); break;
+    case SK_SERIAL_REQUEST_GET_U32: driver.GetU32(exchange, out, outSize); break;
+    case SK_SERIAL_REQUEST_GET_TEXT: driver.GetText(exchange, out, outSize); break;
     default: return 1;
     }
     driver.ReportLength(exchange, outLength,
-                        static_cast<U32>(code == kListPorts ? exchange.map.size()
-                                         : code == kGetU32  ? 4
-                                                            : exchange.text.size()));
+                        static_cast<U32>(code == SK_SERIAL_REQUEST_LIST_PORTS ? exchange.map.size()
+                                         : code == SK_SERIAL_REQUEST_GET_U32  ? SK_SERIAL_U32_SIZE
+                                                                              : exchange.text.size()));
     return 1;
 }
 
 // A short list of present COM numbers with their map bytes, or all 256
 // bytes as they come.
 void FuzzDriver::ListPorts(DriverExchange& exchange, void* out, U32 outSize) {
-    exchange.map.assign(kMapSize, 0);
+    exchange.map.assign(kPresenceMapSize, 0);
     if (data_.ConsumeBool()) {
-        const std::vector<std::uint8_t> raw = data_.ConsumeBytes<std::uint8_t>(kMapSize);
+        const std::vector<std::uint8_t> raw = data_.ConsumeBytes<std::uint8_t>(kPresenceMapSize);
         std::copy(raw.begin(), raw.end(), exchange.map.begin());
     } else {
-        const auto present = data_.ConsumeIntegralInRange<unsigned>(0, kMapSize);
+        const auto present = data_.ConsumeIntegralInRange<unsigned>(0, kPresenceMapSize);
         for (unsigned i = 0; i < present && data_.remaining_bytes() > 0; ++i) {
-            const auto com = data_.ConsumeIntegralInRange<unsigned>(1, kMapSize);
+            const auto com = data_.ConsumeIntegralInRange<unsigned>(1, kPresenceMapSize);
             exchange.map[com - 1] = std::max<std::uint8_t>(1, data_.ConsumeIntegral<std::uint8_t>());
         }
     }
-    if (out != nullptr) std::memcpy(out, exchange.map.data(), std::min(outSize, kMapSize));
+    if (out != nullptr) std::memcpy(out, exchange.map.data(), std::min(outSize, kPresenceMapSize));
 }
 
 void FuzzDriver::GetU32(DriverExchange& exchange, void* out, U32 outSize) {
     exchange.value = PickU32(data_);
-    if (out != nullptr) std::memcpy(out, &exchange.value, std::min<U32>(outSize, 4));
+    if (out != nullptr) std::memcpy(out, &exchange.value, std::min(outSize, SK_SERIAL_U32_SIZE));
 }
 
 // A meaningful text or any bytes: fewer than 64 get their terminator, 64
@@ -96,9 +91,9 @@ void FuzzDriver::GetText(DriverExchange& exchange, void* out, U32 outSize) {
     if (form < std::size(kMeaningfulTexts)) {
         exchange.text.assign(kMeaningfulTexts[form], std::strlen(kMeaningfulTexts[form]) + 1);
     } else {
-        const auto length = data_.ConsumeIntegralInRange<U32>(0, kTextSize);
+        const auto length = data_.ConsumeIntegralInRange<U32>(0, kDriverTextSize);
         exchange.text = data_.ConsumeBytesAsString(length);
-        if (exchange.text.size() < kTextSize) exchange.text.push_back('\0');
+        if (exchange.text.size() < kDriverTextSize) exchange.text.push_back('\0');
     }
     if (out != nullptr) std::memcpy(out, exchange.text.data(), std::min<std::size_t>(outSize, exchange.text.size()));
 }

@@ -12,6 +12,7 @@
 #include "serialkiv/expert_interfaces.h"
 #include "serialkiv/serialkiv.h"
 #include "serialkiv/identifiers.h"
+#include "serialkiv/serial_driver.h"
 #include "support/fuzz_checks.h"
 #include "support/fuzz_driver.h"
 #include "support/fuzz_store.h"
@@ -130,7 +131,8 @@ private:
             if (!value) return memstore::kNotFound;
             Require(next_ < exchanges_.size(), std::string("ApplyPortChanges never sent ") + attribute);
             const DriverExchange& set = exchanges_[next_++];
-            Require(set.code == 4 && set.attribute == attribute && set.value == std::get<U32>(*value),
+            Require(set.code == SK_SERIAL_REQUEST_SET_U32 && set.attribute == attribute &&
+                        set.value == std::get<U32>(*value),
                     std::string("ApplyPortChanges sent ") + set.attribute + " where " + attribute + " was due");
             Require(!resource || set.resource == *resource, "ApplyPortChanges named another port");
             if (!set.succeeded) return status::Fail;

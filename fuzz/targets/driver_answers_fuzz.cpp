@@ -5,6 +5,7 @@
 
 #include "inventory/inventory_tables.h"
 #include "memory_store.h"
+#include "serialkiv/serial_driver.h"
 #include "serialkiv/serialkiv.h"
 #include "support/fuzz_checks.h"
 #include "support/fuzz_driver.h"
@@ -36,7 +37,8 @@ void CheckBoardOf(unsigned com, const std::vector<DriverExchange>& exchanges) {
 
 void CheckAgainstAnswers(HRESULT result, const std::vector<DriverExchange>& exchanges) {
     Require(result == status::Ok || result == status::Fail, "detection answered an unexpected status");
-    Require(!exchanges.empty() && exchanges.front().code == 1 && !exchanges.front().hasResource,
+    Require(!exchanges.empty() && exchanges.front().code == SK_SERIAL_REQUEST_LIST_PORTS &&
+                !exchanges.front().hasResource,
             "the port list is not the first request");
     const DriverExchange& list = exchanges.front();
     if (!PortListAccepted(list)) {

@@ -8,17 +8,7 @@
 
 #include "diagnostics/operation_diagnostics.h"
 #include "driver/driver_channel.h"
-
-enum class ControlRequest : U32 {
-    RequestListPorts = 1,
-    RequestGetU32 = 2,
-    RequestGetText = 3,
-    RequestSetU32 = 4,
-};
-
-inline constexpr U32 kAttributeNameSize = 64;
-inline constexpr U32 kDriverTextSize = 64;
-inline constexpr U32 kPresenceMapSize = 256;
+#include "serialkiv/serial_driver.h"
 
 // Byte k-1 nonzero: COM k exists.
 using PresenceMap = unsigned char[kPresenceMapSize];
@@ -104,13 +94,10 @@ inline bool GetDriverText(const DriverChannel& channel, const char* resource, At
     return answered;
 }
 
-// The input of RequestSetU32: the attribute name with its terminator at 0,
-// the value little-endian at 64.
+// The input of RequestSetU32.
 struct SetU32Record {
-    unsigned char bytes[68];
+    std::uint8_t bytes[SK_SERIAL_SET_RECORD_SIZE];
 };
-inline constexpr U32 kSetU32RecordSize = sizeof(SetU32Record);
-static_assert(kSetU32RecordSize == 68, "a set record is 68 bytes");
 
 // RequestSetU32 for one attribute; the entry's result (nonzero for
 // success). A name longer than 63 characters is cut there. Inline, so
@@ -120,9 +107,10 @@ inline std::int32_t SetDriverU32(const DriverChannel& channel, const char* resou
                                  U32 value) {
     SetU32Record record{};
     const std::size_t length = std::char_traits<char>::length(attribute);
-    std::memcpy(record.bytes, attribute, length < kAttributeNameSize ? length : kAttributeNameSize - 1);
-    for (int i = 0; i < 4; ++i) record.bytes[kAttributeNameSize + i] = static_cast<unsigned char>(value >> (8 * i));
+    std::memcpy(record.bytes + SK_SERIAL_SET_RECORD_NAME_OFFSET, attribute,
+                length < kAttributeNameSize ? length : kAttributeNameSize - 1);
+    SkPutLittleEndianU32(record.bytes + SK_SERIAL_SET_RECORD_VALUE_OFFSET, value);
     return driver_requests_detail::Send(channel, resource, ControlRequest::RequestSetU32, record.bytes,
-                                        kSetU32RecordSize, nullptr, 0, nullptr,
+                                        SK_SERIAL_SET_RECORD_SIZE, nullptr, 0, nullptr,
                                         {attribute, kAttributeNameSize - 1, true, value}, WhenRefused::Fails);
 }

@@ -6,6 +6,7 @@
 
 #include "diagnostics/operation_diagnostics.h"
 #include "driver/driver_requests.h"
+#include "inventory/port_fields.h"
 #include "serialkiv/serialkiv.h"
 
 namespace {
@@ -26,6 +27,16 @@ constexpr FifoLevels kFifoLevels[] = {
 };
 
 constexpr U32 kTransceiverModeBase = 128;
+
+// The port attributes that the import writes and reads: the same as the
+// port record's fields are read from.
+constexpr const char* kForceFifoEnable = AttributeOf(kPortFields, &PortRecord::ForceFifoEnable);
+constexpr const char* kRxFifo = AttributeOf(kPortFields, &PortRecord::RxFIFO);
+constexpr const char* kTxFifo = AttributeOf(kPortFields, &PortRecord::TxFIFO);
+constexpr const char* kTransceiverMode = AttributeOf(kPortFields, &PortRecord::TransceiverMode);
+constexpr const char* kStandard = AttributeOf(kPortFields, &PortRecord::Standard);
+static_assert(kForceFifoEnable != kNotFromDriver && kRxFifo != kNotFromDriver && kTxFifo != kNotFromDriver &&
+              kTransceiverMode != kNotFromDriver && kStandard != kNotFromDriver);
 
 // Whether the terminated text in `field` is `text`: its characters and
 // then its terminator, which a field of 64 bytes always has room for.
@@ -53,21 +64,21 @@ bool CopyPortName(const char* port, char (&resource)[kMaxPortNameLength + 1]) {
 
 HRESULT Import(const DriverChannel& channel, const char* resource, std::uint8_t forceFifo, U32 txIndex, U32 rxIndex,
                U32 modeIndex) {
-    if (SetDriverU32(channel, resource, "ForceFifoEnable", forceFifo) == 0) return status::Fail;
+    if (SetDriverU32(channel, resource, kForceFifoEnable, forceFifo) == 0) return status::Fail;
 
     char uartType[kDriverTextSize] = {};
-    if (!GetDriverText(channel, resource, BareName("SerialControllerType"), uartType)) return status::Fail;
+    if (!GetDriverText(channel, resource, BareName(kPortUartTypeAttribute), uartType)) return status::Fail;
     if (const FifoLevels* levels = LevelsFor(uartType)) {
-        if (rxIndex < kLevelCount && SetDriverU32(channel, resource, "RxFIFO", levels->rx[rxIndex]) == 0)
+        if (rxIndex < kLevelCount && SetDriverU32(channel, resource, kRxFifo, levels->rx[rxIndex]) == 0)
             return status::Fail;
-        if (txIndex < kLevelCount && SetDriverU32(channel, resource, "TxFIFO", levels->tx[txIndex]) == 0)
+        if (txIndex < kLevelCount && SetDriverU32(channel, resource, kTxFifo, levels->tx[txIndex]) == 0)
             return status::Fail;
     }
 
     char standard[kDriverTextSize] = {};
-    if (!GetDriverText(channel, resource, BareName("Standard"), standard)) return status::Fail;
+    if (!GetDriverText(channel, resource, BareName(kStandard), standard)) return status::Fail;
     if (FieldHolds(standard, "RS-485") && modeIndex < kLevelCount &&
-        SetDriverU32(channel, resource, "TransceiverMode", kTransceiverModeBase + modeIndex) == 0)
+        SetDriverU32(channel, resource, kTransceiverMode, kTransceiverModeBase + modeIndex) == 0)
         return status::Fail;
     return status::Ok;
 }

@@ -34,3 +34,7 @@ struct PortBoardText {
 inline constexpr const char* kBuiltInName = "Built-In";  // the name of a port on no board
 inline constexpr PortBoardText kPortBusType = {"BusType", ""};
 inline constexpr PortBoardText kPortBoardName = {"KIV_Name", kBuiltInName};
+
+// The UART type, which only the settings import asks for, to choose the FIFO
+// levels it writes; no detection reads it.
+inline constexpr char kPortUartTypeAttribute[] = "SerialControllerType";

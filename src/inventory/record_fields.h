@@ -78,6 +78,16 @@ const char* FieldText(const RecordField<Record>& field, const Record& record) {
         field.member);
 }
 
+// The driver attribute of the row of `fields` that fills `member`;
+// kNotFromDriver when no row reads it from the driver.
+template <class Record, std::size_t N, class Field>
+constexpr const char* AttributeOf(const RecordField<Record> (&fields)[N], Field Record::*member) {
+    for (const RecordField<Record>& field : fields)
+        if (std::holds_alternative<Field Record::*>(field.member) && std::get<Field Record::*>(field.member) == member)
+            return field.attribute;
+    return kNotFromDriver;
+}
+
 // The rows of the fields read from the driver, in the order of their
 // requests.
 template <std::size_t N>

@@ -6,6 +6,7 @@
 
 #include "serialkiv/expert_interfaces.h"
 #include "serialkiv/identifiers.h"
+#include "serialkiv/serialkiv.h"
 #include "support/module_fixture.h"
 #include "support/stdcall_probe.h"
 
@@ -37,6 +38,7 @@ TEST(ComponentDescriptor, MissingOutArgumentWritesNothing) {
     EXPECT_EQ(descriptor, reinterpret_cast<void*>(0x1234)) << "descriptor pointer kept";
     EXPECT_EQ(Exports().getComponents(nullptr, &count), status::Pointer);
     EXPECT_EQ(count, 42u) << "count kept";
+    EXPECT_EQ(Exports().getComponents(nullptr, nullptr), status::Pointer);
 }
 
 TEST(ComponentDescriptor, RefusedAllocationIsOutOfMemory) {
@@ -57,6 +59,27 @@ TEST(ComponentText, IsTheBindingClassesText) {
     EXPECT_EQ(text.size(), 115u);
     EXPECT_EQ(text, expected);
 }
+
+#if !defined(_WIN32)
+TEST(ComponentText, MissingOutArgumentIsPointerErrorAndWritesNothing) {
+    const auto getInfo = reinterpret_cast<decltype(&SerialKiv_GetComponentInfo)>(reinterpret_cast<void (*)()>(
+        GetProcAddress(ModuleUnderTest().handle(), "SerialKiv_GetComponentInfo")));
+    ASSERT_NE(getInfo, nullptr);
+    const char* const kept = "kept";
+    struct Case {
+        bool withText;
+        bool withSize;
+    };
+    for (const Case& c : {Case{true, false}, Case{false, true}, Case{false, false}}) {
+        const char* text = kept;
+        U32 size = 42;
+        EXPECT_EQ(getInfo(c.withText ? &text : nullptr, c.withSize ? &size : nullptr), status::Pointer)
+            << c.withText << c.withSize;
+        EXPECT_EQ(text, kept);
+        EXPECT_EQ(size, 42u);
+    }
+}
+#endif
 
 TEST(CreateExpert, WrongClassLeavesOutArgumentAlone) {
     ObjectId almost = ExpertClassId;

@@ -46,9 +46,10 @@ TEST_F(ExpertFromModule, AnswersItsThreeInterfacesWithItself) {
 TEST_F(ExpertFromModule, RefusesEveryOtherInterface) {
     ObjectId almost = IID_IcwzResourceExpert4;
     almost.Data4[7] ^= 0x01;
-    for (const ObjectId& iid : {almost, IID_IcwzFastStorage, ExpertClassId}) {
+    const ObjectId* const refused[] = {&almost, &IID_IcwzFastStorage, &ExpertClassId, nullptr};
+    for (const ObjectId* iid : refused) {
         void* out = reinterpret_cast<void*>(0x1);
-        EXPECT_EQ(expert->QueryInterface(&iid, &out), status::NoInterface);
+        EXPECT_EQ(expert->QueryInterface(iid, &out), status::NoInterface);
         EXPECT_EQ(out, nullptr);
         EXPECT_EQ(Count(), 1u);
     }

@@ -15,7 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "driver_placement.h"
-#include "driver_requests.h"
+#include "simulator_log.h"
 #include "memory_store.h"
 #include "module_loader.h"
 #include "read_attributes.h"
@@ -67,13 +67,13 @@ protected:
     }
 
     Detection Detect() {
-        const std::size_t before = logged_ = DriverRequestCount(logged_);
+        const std::size_t before = logged_ = simulator_log::RequestCount(logged_);
         memstore::MemoryStore store;
         const ObjectId parent = store.AddObject(kParentClassId);
         std::uint8_t changed = 0;
         Detection detection;
         detection.status = ModuleUnderTest().exports().detectBoards(store.Storage(), store.Object(parent), &changed);
-        const std::vector<DriverExchange> exchanges = DriverExchanges(before);
+        const std::vector<DriverExchange> exchanges = simulator_log::Exchanges(before);
         logged_ += exchanges.size();
         for (std::size_t i = 0; i < exchanges.size(); ++i)
             detection.answers.push_back(DescribeExchange(i + 1, exchanges[i]).json);

@@ -255,7 +255,8 @@ TEST_F(InventoryTest, IdentityTextIsTheHexIdFollowedByTheName) {
 }
 
 TEST_F(InventoryTest, BusTypeReachesTheBoardInUpperCase) {
-    const char* const busTypes[][2] = {{"pci", "PCI"}, {"Pci-e x1", "PCI-E X1"}, {"ISA", "ISA"}, {"", ""}};
+    const char* const busTypes[][2] = {{"pci", "PCI"}, {"Pci-e x1", "PCI-E X1"}, {"ISA", "ISA"}, {"", ""},
+                                       {"`az{", "`AZ{"}};
     json boards = json::array();
     for (unsigned i = 0; i < std::size(busTypes); ++i)
         boards.push_back(BoardOnItsOwnPort(i + 1, {{"KIV_Name", "Board"}, {"BusType", busTypes[i][0]}}));

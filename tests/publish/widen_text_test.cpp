@@ -38,7 +38,7 @@ struct CountedCase {
 };
 
 void ExpectCounted(const CountedCase& c) {
-    WideChar buffer[8];
+    WideChar buffer[16];
     for (WideChar& unit : buffer) unit = 0x7777;
     WidenText(buffer, c.source, c.count);
     EXPECT_EQ(AsU16(buffer), c.expected) << c.source << ", " << c.count;
@@ -69,9 +69,17 @@ protected:
 };
 
 TEST_F(WidenTextUtf8, CharactersBeyondTheBasicPlaneBecomeSurrogatePairs) {
-    WideChar buffer[8];
-    WidenText(buffer, "a\xF0\x9F\x98\x80\xC3\xA9", 8);
-    EXPECT_EQ(AsU16(buffer), u"a\U0001F600\u00E9");
+    for (const CountedCase& c : {
+             CountedCase{"a\xF0\x9F\x98\x80\xC3\xA9", 8, u"a\U0001F600\u00E9"},
+             // The first character beyond the basic plane.
+             CountedCase{"\xF0\x90\x80\x80", 3, u"\U00010000"},
+             // The terminator exactly fills the count after the pair.
+             CountedCase{"a\xF0\x9F\x98\x80", 4, u"a\U0001F600"},
+             // The count ends after the high half: the terminator takes its
+             // place, and the low half is never written.
+             CountedCase{"a\xF0\x9F\x98\x80", 2, u"a"},
+         })
+        ExpectCounted(c);
 }
 
 // Longer than one run of the conversion, with the fault in a later one.

@@ -1,6 +1,7 @@
 // The relationship operations against the in-memory store: both sides kept
 // in step, the rethrow choice, odd host counts, and a temporary array that
 // cannot be had.
+#include <functional>
 #include <optional>
 
 #include "store/object_relationships.h"
@@ -249,6 +250,33 @@ TEST_F(RelationshipsTest, UnlinkingStopsWithOutOfMemoryWhenACollectionHasNoArray
         EXPECT_EQ(Parents(object), test.parentsOfObject);
         EXPECT_THAT(Parents(b), ElementsAre(object)) << "the children keep listing the object";
         EXPECT_THAT(Children(object), ElementsAre(b));
+    }
+}
+
+// ---- Null entries ----
+
+// A host's array hands out a null entry for an object that is gone from
+// the store: unlinking and moving pass over it and go on with the rest.
+TEST_F(RelationshipsTest, AnEntryOfARemovedObjectIsPassedOver) {
+    struct Case {
+        const char* name;
+        std::function<HRESULT(const ObjectId& linked)> operation;
+    };
+    const ObjectId parent = Add();
+    const Case cases[] = {
+        {"unlinking", [&](const ObjectId& linked) { return UnlinkAll(Ref(linked), Rethrow::Yes); }},
+        {"moving", [&](const ObjectId& linked) { return MoveUnderParent(Ref(parent), Ref(linked)); }},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const ObjectId linked = Add();
+        const ObjectId gone = Add();
+        const ObjectId kept = Add();
+        Link(gone, linked);
+        Link(kept, linked);
+        ASSERT_EQ(store.FastStorage()->RemoveObject(store.Object(gone)), status::Ok);
+        EXPECT_EQ(test.operation(linked), status::Ok);
+        EXPECT_THAT(Children(kept), IsEmpty()) << "the parent after the null entry lets go too";
     }
 }
 

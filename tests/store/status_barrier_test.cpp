@@ -19,6 +19,7 @@ TEST(StatusBarrier, TurnsEveryKindOfExceptionIntoItsStatus) {
     const Case cases[] = {
         {"the body's own status", [] { return status::False; }, status::False},
         {"a bare HRESULT", []() -> HRESULT { throw HRESULT{status::OutOfMemory}; }, status::OutOfMemory},
+        {"a bare success status", []() -> HRESULT { throw HRESULT{status::False}; }, status::False},
         {"a bare 32-bit integer", []() -> HRESULT { throw std::int32_t{status::InvalidArg}; }, status::InvalidArg},
         {"a CcwzException", []() -> HRESULT { throw CcwzException{status::Pointer}; }, status::Pointer},
         {"running out of memory", []() -> HRESULT { throw std::bad_alloc(); }, status::Fail},
