@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "host_tool_fixture.h"
+#include "module_loader.h"
 
 namespace {
 
@@ -132,6 +133,8 @@ const BadCase kBadCases[] = {
     {{"detect", "{scratch}/no-port-list.json"}, 1, "SerialKiv_DetectBoards failed: 0x80004005 E_FAIL"},
     {{"describe", "--module", "{scratch}/missing.dll"}, 1, "missing.dll: the module cannot be loaded"},
     {{"detect", "{lab}", "--module", "{scratch}/missing.dll"}, 1, "missing.dll: the module cannot be loaded"},
+    // Before the command, --module names the module of --version only.
+    {{"--module", "{scratch}/missing.dll", "detect", "{lab}"}, 2, "--module before the command goes with --version only"},
 };
 
 TEST_F(BadInputTool, OneLineAndTheExitStatusOfItsKind) {
@@ -207,6 +210,40 @@ TEST_F(BadInputTool, VersionNamesTheToolAndTheModule) {
 #else
     EXPECT_THAT(run.out, HasSubstr("libserialkiv.so: no version resource"));
 #endif
+}
+
+// --version tells the version of the module that --module names, before or
+// after it, and why there is none to tell.
+TEST_F(BadInputTool, VersionOfTheNamedModule) {
+    WriteScratch("text.dll", "not a module\n");
+#if defined(_WIN32)
+    const std::string driver = ProgramDirectory() + "\\serial.dll";
+    const char* ownVersion = "serial.dll: 1.";
+    const char* textModule = "text.dll: no version resource";
+#else
+    const std::string driver = ProgramDirectory() + "/libserial.so";
+    const char* ownVersion = "libserial.so: no version resource (a native build carries none)";
+    const char* textModule = "text.dll: no version resource (a native build carries none)";
+#endif
+    const struct {
+        std::vector<std::string> arguments;
+        std::string line;
+    } cases[] = {
+        {{"--version", "--module", "{scratch}/missing.dll"}, "missing.dll: not found\n"},
+        {{"--module", "{scratch}/missing.dll", "--version"}, "missing.dll: not found\n"},
+        {{"--version", "--module", "{scratch}/"}, ": not found\n"},
+        {{"--version", "--module", "{scratch}/text.dll"}, textModule},
+        {{"--version", "--module", driver}, ownVersion},
+    };
+    for (const auto& c : cases) {
+        const std::vector<std::string> arguments = Arguments(c.arguments);
+        SCOPED_TRACE(::testing::PrintToString(arguments));
+        const ToolRun run = Run(arguments);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.err, "");
+        EXPECT_THAT(run.out, StartsWith("serialkiv-host 1."));
+        EXPECT_THAT(run.out, HasSubstr(c.line));
+    }
 }
 
 }  // namespace
