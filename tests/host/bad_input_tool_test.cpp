@@ -246,4 +246,43 @@ TEST_F(BadInputTool, VersionOfTheNamedModule) {
     }
 }
 
+// Without --module a copy of the tool takes the module beside itself, else
+// the one in the folder above (the package keeps the tools in tools/ below
+// the module), and names the one beside when there is neither.
+TEST_F(BadInputTool, DefaultModuleIsBesideTheToolElseInTheFolderAbove) {
+    const std::filesystem::path built = std::filesystem::path(ToolProgram()).parent_path();
+#if defined(_WIN32)
+    const std::vector<std::string> toolFiles = {"serialkiv-host.exe", "simserial.dll", "cwzutils.dll"};
+    const std::string module = "serialkiv.dll";
+    const std::string version = ": 1.";
+#else
+    const std::vector<std::string> toolFiles = {"serialkiv-host"};
+    const std::string module = "libserialkiv.so";
+    const std::string version = ": no version resource (a native build carries none)";
+#endif
+    const struct {
+        std::string layout;
+        bool beside;
+        bool above;
+        std::string reported;
+    } cases[] = {
+        {"beside-and-above", true, true, "beside-and-above/tools/" + module + version},
+        {"above", false, true, "above/" + module + version},
+        {"nowhere", false, false, "nowhere/tools/" + module + ": not found"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.layout);
+        const std::filesystem::path tools = scratch_ / c.layout / "tools";
+        std::filesystem::create_directories(tools);
+        for (const std::string& file : toolFiles) std::filesystem::copy_file(built / file, tools / file);
+        if (c.beside) std::filesystem::copy_file(built / module, tools / module);
+        if (c.above) std::filesystem::copy_file(built / module, tools.parent_path() / module);
+        const ToolRun run = RunProgram((tools / toolFiles.front()).string(), {"--version"}, scratch_);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        std::string out = run.out;
+        std::replace(out.begin(), out.end(), '\\', '/');
+        EXPECT_THAT(out, HasSubstr(c.reported));
+    }
+}
+
 }  // namespace

@@ -85,13 +85,10 @@ constexpr const char* kToolFile = "/serialkiv-host";
 
 #endif
 
-}  // namespace
-
 #if !defined(_WIN32)
 
-pid_t StartTool(const std::vector<std::string>& arguments, const std::filesystem::path& out,
-                const std::filesystem::path& err) {
-    const std::string program = ProgramDirectory() + kToolFile;
+pid_t StartProgram(const std::string& program, const std::vector<std::string>& arguments,
+                   const std::filesystem::path& out, const std::filesystem::path& err) {
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
@@ -106,6 +103,19 @@ pid_t StartTool(const std::vector<std::string>& arguments, const std::filesystem
     return child;
 }
 
+#endif
+
+}  // namespace
+
+std::string ToolProgram() { return ProgramDirectory() + kToolFile; }
+
+#if !defined(_WIN32)
+
+pid_t StartTool(const std::vector<std::string>& arguments, const std::filesystem::path& out,
+                const std::filesystem::path& err) {
+    return StartProgram(ToolProgram(), arguments, out, err);
+}
+
 int WaitForTool(pid_t child) {
     int status = 0;
     waitpid(child, &status, 0);
@@ -115,13 +125,18 @@ int WaitForTool(pid_t child) {
 #endif
 
 ToolRun RunTool(const std::vector<std::string>& arguments, const std::filesystem::path& scratch, const std::string& name) {
+    return RunProgram(ToolProgram(), arguments, scratch, name);
+}
+
+ToolRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                   const std::filesystem::path& scratch, const std::string& name) {
     const std::filesystem::path out = scratch / (name + ".out");
     const std::filesystem::path err = scratch / (name + ".err");
     ToolRun run;
 #if defined(_WIN32)
-    run.exitCode = Spawn(ProgramDirectory() + kToolFile, arguments, out, err);
+    run.exitCode = Spawn(program, arguments, out, err);
 #else
-    run.exitCode = WaitForTool(StartTool(arguments, out, err));
+    run.exitCode = WaitForTool(StartProgram(program, arguments, out, err));
 #endif
     run.out = ReadWithoutCarriageReturns(out);
     run.err = ReadWithoutCarriageReturns(err);
