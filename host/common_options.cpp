@@ -27,7 +27,8 @@ void DeclareRack(CommandLine& line, SessionOptions& options) {
 }
 
 void DeclareModule(CommandLine& line, std::optional<std::string>& module) {
-    line.Value("--module", module, "PATH", "the module file (default: the one beside this program)");
+    line.Value("--module", module, "PATH",
+               "the module file (default: the one beside this program, else the one in the folder above it)");
 }
 
 void DeclareJson(CommandLine& line, OutputOptions& options) {

@@ -1,7 +1,9 @@
 #include "module_loader.h"
 
 #include <array>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #if defined(_WIN32)
@@ -92,19 +94,42 @@ std::string LoadedModule::componentText() const {
 #endif
 }
 
-std::string DefaultModulePath() {
+namespace {
+
 #if defined(_WIN32)
-    return ProgramDirectory() + "\\serialkiv.dll";
+constexpr const char* kModuleFile = "serialkiv.dll";
+constexpr char kSeparator = '\\';
 #else
-    return ProgramDirectory() + "/libserialkiv.so";
+constexpr const char* kModuleFile = "libserialkiv.so";
+constexpr char kSeparator = '/';
 #endif
+
+bool IsFile(const std::string& path) {
+    std::error_code ignored;
+    return std::filesystem::is_regular_file(path, ignored);
+}
+
+}  // namespace
+
+std::string DefaultModulePath() {
+    const std::string folder = ProgramDirectory();
+    const std::string beside = folder + kSeparator + kModuleFile;
+    const auto slash = folder.find_last_of("\\/");
+    if (IsFile(beside) || slash == std::string::npos) return beside;
+    const std::string above = folder.substr(0, slash) + kSeparator + kModuleFile;
+    return IsFile(above) ? above : beside;
 }
 
 std::string ModuleVersion(const std::string& path) {
+    if (!IsFile(path)) return "not found";
 #if defined(_WIN32)
     DWORD ignored = 0;
     const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &ignored);
-    if (size == 0) return "no version resource (error " + std::to_string(GetLastError()) + ")";
+    if (size == 0) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_RESOURCE_DATA_NOT_FOUND || error == ERROR_RESOURCE_TYPE_NOT_FOUND) return "no version resource";
+        return "no version resource (error " + std::to_string(error) + ")";
+    }
     std::vector<char> block(size);
     VS_FIXEDFILEINFO* fixed = nullptr;
     UINT length = 0;

@@ -49,9 +49,12 @@ private:
 // The folder of the running program.
 std::string ProgramDirectory();
 
-// The module file that sits beside the running program.
+// The module file a run uses unless it is named: the one beside the running
+// program, else the one in the folder above it (the package keeps the tools
+// in a folder of their own beside the module); the one beside when neither
+// exists.
 std::string DefaultModulePath();
 
-// The file version of the module file, "1.0.0.0", from its version
-// resource; or why there is none to tell.
+// The file version of a module file, "1.0.0.0", from its version resource;
+// or why there is none to tell ("not found", "no version resource").
 std::string ModuleVersion(const std::string& path);

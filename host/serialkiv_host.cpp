@@ -3,6 +3,7 @@
 // against a rack of serial boards described for the simulated driver.
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,8 +39,9 @@ constexpr const char* kExitStatuses =
     "bad command line; 3 a rack or store file that cannot be read, is not valid or cannot be\n"
     "saved. Every failure is one line on standard error.";
 
-std::string VersionText() {
-    const std::string module = DefaultModulePath();
+// The tool's version and that of the module it would load.
+std::string VersionText(const std::optional<std::string>& named) {
+    const std::string module = named.value_or(DefaultModulePath());
     return fmt::format("{} {}\nmodule {}: {}", kProgram, SK_TOOL_VERSION, module, ModuleVersion(module));
 }
 
@@ -85,8 +87,13 @@ int Run(const std::vector<std::string>& words) {
     app.allow_windows_style_options(false);
     app.formatter(std::make_shared<HelpFormatter>());
     app.footer(kExitStatuses);
-    app.require_subcommand(1);
-    app.set_version_flag("--version", VersionText, "print the tool's version and the module's");
+    app.require_subcommand(0, 1);
+    bool version = false;
+    std::optional<std::string> versionModule;
+    CommandLine top(app, false);
+    top.Flag("--version", version, "print the tool's version and the module's");
+    top.Value("--module", versionModule, "PATH",
+              "with --version: the module file whose version to print (default: as for the commands)");
     const std::vector<std::unique_ptr<Command>> commands = AllCommands();
     for (const auto& command : commands) {
         CLI::App* part = app.add_subcommand(command->Name(), command->Summary());
@@ -111,14 +118,17 @@ int Run(const std::vector<std::string>& words) {
     } catch (const CLI::CallForHelp&) {
         fmt::print(stdout, "{}", app.help());
         return 0;
-    } catch (const CLI::CallForVersion& version) {
-        fmt::print(stdout, "{}\n", version.what());
-        return 0;
     } catch (const CLI::ParseError& error) {
         if (commandAt == words.size()) throw UsageError(fmt::format("a command is needed {}", SeeHelp({})));
         const std::string& command = words[commandAt];
         throw UsageError(fmt::format("{}: {} {}", command, ParseErrorText(*app.get_subcommand(command), error), SeeHelp(command)));
     }
+    if (version) {
+        fmt::print(stdout, "{}\n", VersionText(versionModule));
+        return 0;
+    }
+    if (versionModule)
+        throw UsageError(fmt::format("--module before the command goes with --version only (see {} --help)", kProgram));
     for (const auto& command : commands)
         if (app.got_subcommand(command->Name())) return command->Run();
     throw UsageError(fmt::format("a command is needed {}", SeeHelp({})));

@@ -2,8 +2,8 @@
 """The shipped module's image: its import table is exactly the committed list,
 it fits the size budget, it carries no debug section but a debug link to the
 serialkiv.dll.debug beside it, no time stamp and no build folder, and its
-version resource holds the project version. Every fault is named with the
-file, the import or the figure that is wrong."""
+version resource holds the project version and the copyright line. Every
+fault is named with the file, the import or the figure that is wrong."""
 import argparse
 import re
 import subprocess
@@ -112,7 +112,7 @@ def check_time_stamp(dll, data):
         fault(f"{dll} has the time stamp {stamp}, not 0")
 
 
-def check_version(dll, data, version):
+def check_version(dll, data, version, copyright):
     at = data.find((0xFEEF04BD).to_bytes(4, "little"))
     if at < 0:
         fault(f"{dll} has no version resource")
@@ -129,6 +129,9 @@ def check_version(dll, data, version):
         fault(f"{dll}: the version resource carries a file date")
     if (version + "\0").encode("utf-16-le") not in data:
         fault(f"{dll}: no version text {version} in the version resource")
+    if copyright and ("LegalCopyright\0".encode("utf-16-le") not in data
+                      or (copyright + "\0").encode("utf-16-le") not in data):
+        fault(f"{dll}: the version resource's LegalCopyright is not \"{copyright}\"")
 
 
 def main():
@@ -138,6 +141,7 @@ def main():
     parser.add_argument("--allowed-imports", type=Path, required=True)
     parser.add_argument("--budget", type=int, required=True, help="largest size in bytes")
     parser.add_argument("--version", required=True)
+    parser.add_argument("--copyright", help="the LegalCopyright text that the version resource must hold")
     parser.add_argument("--release-dll", type=Path, help="the build's own file, which DLL must equal byte for byte")
     parser.add_argument("--folder", action="append", default=[], help="a build or source folder that must not show")
     args = parser.parse_args()
@@ -160,7 +164,7 @@ def main():
         images[debug_file] = debug_file.read_bytes()
     check_no_folders(images, args.folder)
     check_time_stamp(dll, data)
-    check_version(dll, data, args.version)
+    check_version(dll, data, args.version, args.copyright)
 
     for text in faults:
         print("FAIL:", text)

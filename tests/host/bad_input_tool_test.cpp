@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "host_tool_fixture.h"
+#include "module_loader.h"
 
 namespace {
 
@@ -159,6 +160,8 @@ const BadCase kBadCases[] = {
     {{"describe", "--module", "{scratch}/missing.dll"}, 1, std::string("missing.dll: the module cannot be loaded: ") + kNoModuleReason},
     {{"detect", "{lab}", "--module", "{scratch}/missing.dll"}, 1, std::string("missing.dll: the module cannot be loaded: ") + kNoModuleReason},
     {{"describe", "--module", "{lab}"}, 1, std::string("lab-rack.json: the module cannot be loaded: ") + kNotAModuleReason},
+    // Before the command, --module names the module of --version only.
+    {{"--module", "{scratch}/missing.dll", "detect", "{lab}"}, 2, "--module before the command goes with --version only"},
 };
 
 TEST_F(BadInputTool, OneLineAndTheExitStatusOfItsKind) {
@@ -274,6 +277,79 @@ TEST_F(BadInputTool, VersionNamesTheToolAndTheModule) {
 #else
     EXPECT_THAT(run.out, HasSubstr("libserialkiv.so: no version resource"));
 #endif
+}
+
+// --version tells the version of the module that --module names, before or
+// after it, and why there is none to tell.
+TEST_F(BadInputTool, VersionOfTheNamedModule) {
+    WriteScratch("text.dll", "not a module\n");
+#if defined(_WIN32)
+    const std::string driver = ProgramDirectory() + "\\serial.dll";
+    const char* ownVersion = "serial.dll: 1.";
+    const char* textModule = "text.dll: no version resource";
+#else
+    const std::string driver = ProgramDirectory() + "/libserial.so";
+    const char* ownVersion = "libserial.so: no version resource (a native build carries none)";
+    const char* textModule = "text.dll: no version resource (a native build carries none)";
+#endif
+    const struct {
+        std::vector<std::string> arguments;
+        std::string line;
+    } cases[] = {
+        {{"--version", "--module", "{scratch}/missing.dll"}, "missing.dll: not found\n"},
+        {{"--module", "{scratch}/missing.dll", "--version"}, "missing.dll: not found\n"},
+        {{"--version", "--module", "{scratch}/"}, ": not found\n"},
+        {{"--version", "--module", "{scratch}/text.dll"}, textModule},
+        {{"--version", "--module", driver}, ownVersion},
+    };
+    for (const auto& c : cases) {
+        const std::vector<std::string> arguments = Arguments(c.arguments);
+        SCOPED_TRACE(::testing::PrintToString(arguments));
+        const ToolRun run = Run(arguments);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.err, "");
+        EXPECT_THAT(run.out, StartsWith("serialkiv-host 1."));
+        EXPECT_THAT(run.out, HasSubstr(c.line));
+    }
+}
+
+// Without --module a copy of the tool takes the module beside itself, else
+// the one in the folder above (the package keeps the tools in tools/ below
+// the module), and names the one beside when there is neither.
+TEST_F(BadInputTool, DefaultModuleIsBesideTheToolElseInTheFolderAbove) {
+    const std::filesystem::path built = std::filesystem::path(ToolProgram()).parent_path();
+#if defined(_WIN32)
+    const std::vector<std::string> toolFiles = {"serialkiv-host.exe", "simserial.dll", "cwzutils.dll"};
+    const std::string module = "serialkiv.dll";
+    const std::string version = ": 1.";
+#else
+    const std::vector<std::string> toolFiles = {"serialkiv-host"};
+    const std::string module = "libserialkiv.so";
+    const std::string version = ": no version resource (a native build carries none)";
+#endif
+    const struct {
+        std::string layout;
+        bool beside;
+        bool above;
+        std::string reported;
+    } cases[] = {
+        {"beside-and-above", true, true, "beside-and-above/tools/" + module + version},
+        {"above", false, true, "above/" + module + version},
+        {"nowhere", false, false, "nowhere/tools/" + module + ": not found"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.layout);
+        const std::filesystem::path tools = scratch_ / c.layout / "tools";
+        std::filesystem::create_directories(tools);
+        for (const std::string& file : toolFiles) std::filesystem::copy_file(built / file, tools / file);
+        if (c.beside) std::filesystem::copy_file(built / module, tools / module);
+        if (c.above) std::filesystem::copy_file(built / module, tools.parent_path() / module);
+        const ToolRun run = RunProgram((tools / toolFiles.front()).string(), {"--version"}, scratch_);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        std::string out = run.out;
+        std::replace(out.begin(), out.end(), '\\', '/');
+        EXPECT_THAT(out, HasSubstr(c.reported));
+    }
 }
 
 }  // namespace

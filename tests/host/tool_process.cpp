@@ -97,22 +97,16 @@ constexpr const char* kToolFile = "/serialkiv-host";
 
 #endif
 
-}  // namespace
-
 #if !defined(_WIN32)
-
-namespace {
 
 bool SetsSameName(const std::string& setting, const char* entry) {
     const std::size_t equals = setting.find('=');
     return std::string_view(entry).starts_with(std::string_view(setting).substr(0, equals + 1));
 }
 
-}  // namespace
-
-pid_t StartTool(const std::vector<std::string>& arguments, const std::filesystem::path& out,
-                const std::filesystem::path& err, const std::vector<std::string>& settings) {
-    const std::string program = ProgramDirectory() + kToolFile;
+pid_t StartProgram(const std::string& program, const std::vector<std::string>& arguments,
+                   const std::filesystem::path& out, const std::filesystem::path& err,
+                   const std::vector<std::string>& settings) {
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
@@ -133,6 +127,19 @@ pid_t StartTool(const std::vector<std::string>& arguments, const std::filesystem
     return child;
 }
 
+#endif
+
+}  // namespace
+
+std::string ToolProgram() { return ProgramDirectory() + kToolFile; }
+
+#if !defined(_WIN32)
+
+pid_t StartTool(const std::vector<std::string>& arguments, const std::filesystem::path& out,
+                const std::filesystem::path& err, const std::vector<std::string>& settings) {
+    return StartProgram(ToolProgram(), arguments, out, err, settings);
+}
+
 int WaitForTool(pid_t child) {
     int status = 0;
     waitpid(child, &status, 0);
@@ -150,12 +157,17 @@ ToolRun Collect(int exitCode, const std::filesystem::path& out, const std::files
 }  // namespace
 
 ToolRun RunTool(const std::vector<std::string>& arguments, const std::filesystem::path& scratch, const std::string& name) {
+    return RunProgram(ToolProgram(), arguments, scratch, name);
+}
+
+ToolRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                   const std::filesystem::path& scratch, const std::string& name) {
     const std::filesystem::path out = scratch / (name + ".out");
     const std::filesystem::path err = scratch / (name + ".err");
 #if defined(_WIN32)
-    return Collect(Spawn(ProgramDirectory() + kToolFile, arguments, out, err), out, err);
+    return Collect(Spawn(program, arguments, out, err), out, err);
 #else
-    return Collect(WaitForTool(StartTool(arguments, out, err)), out, err);
+    return Collect(WaitForTool(StartProgram(program, arguments, out, err, {})), out, err);
 #endif
 }
 

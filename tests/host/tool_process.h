@@ -27,6 +27,12 @@ struct ToolRun {
 ToolRun RunTool(const std::vector<std::string>& arguments, const std::filesystem::path& scratch,
                 const std::string& name = "tool");
 
+// The serialkiv-host beside this program, and a run of a copy of it placed
+// elsewhere, likewise.
+std::string ToolProgram();
+ToolRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                   const std::filesystem::path& scratch, const std::string& name = "tool");
+
 #if !defined(_WIN32)
 // The two halves of a run, for a test that acts on the process in
 // between: starts serialkiv-host from beside this program with its output
