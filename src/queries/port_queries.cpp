@@ -6,10 +6,10 @@
 #include "diagnostics/diagnostic_notes.h"
 #include "inventory/board_object_index.h"
 #include "inventory/decimal_text.h"
-#include "inventory/fixed_text.h"
 #include "inventory/inventory_tables.h"
 #include "serialkiv/serialkiv.h"
 #include "serialkiv/identifiers.h"
+#include "text/bounded_text.h"
 
 namespace {
 
@@ -101,7 +101,7 @@ extern "C" HRESULT SK_STDCALL SerialKiv_PortGetInfo(std::uintptr_t, const char* 
     *maxBaudRate = known.port != nullptr ? known.port->MaxBaudRate : 0;
 
     char text[sizeof "Port -2147483648"];  // the longest label
-    FixedText composed(text);
+    BoundedText composed(text);
     if (known.board != nullptr) composed.Text("Port ").Decimal(known.port->PortNumber);
     const std::size_t length = composed.Length();
     // A buffer too small keeps what it held: hosts may rely on that.
