@@ -108,11 +108,12 @@ CallCounts RequiredForDetection(const RackShape& rack, StoreStart start) {
     };
 }
 
-// Cutting a stale object loose collects its one parent: a temporary array
-// of one entry, and one entry appended to an empty list. Its children are
-// none (nothing to collect), and new objects have no parents to collect.
+// Cutting a stale object loose collects its one parent: one entry appended
+// to an empty list (the temporary array of so few entries is a fixed one).
+// Its children are none (nothing to collect), and new objects have no
+// parents to collect.
 std::uint64_t AllowedDetectionAllocations(const RackShape& rack, StoreStart start) {
-    return start == StoreStart::OtherBoards ? 2ull * rack.boards : 0;
+    return start == StoreStart::OtherBoards ? rack.boards : 0;
 }
 
 // Per record: the type test and the port's name; per mapped property its

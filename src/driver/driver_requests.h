@@ -48,30 +48,20 @@ bool ListDriverPorts(const DriverChannel& channel, PresenceMap& presence);
 
 namespace driver_requests_detail {
 
-// What diagnostics say of a request: the attribute that it names (a read's
-// input, a set record's name field) and the value that a set sends.
-struct Described {
-    const char* attribute = nullptr;
-    U32 size = 0;
-    bool carriesValue = false;
-    U32 value = 0;
-};
-
-inline Described Reading(AttributeNameInput attribute) { return {attribute.bytes, attribute.size, false, 0}; }
-
 // Sends the request and tells diagnostics about it; only for a diagnosed
-// call, kept apart so that the undiagnosed path carries none of it.
+// call, kept apart so that the undiagnosed path carries none of it. What
+// the line says of the request (the attribute it names, the value a set
+// sends) is read from its input there.
 [[gnu::cold]] std::int32_t SendNoted(const DriverChannel& channel, const char* resource, ControlRequest request,
                                      const void* in, U32 inSize, void* out, U32 outSize, U32* outLength,
-                                     Described described, WhenRefused whenRefused);
+                                     WhenRefused whenRefused);
 
 // Sends the request through the entry. Whether this thread's call is
 // diagnosed cannot change while the request runs, so it is asked first.
 inline std::int32_t Send(const DriverChannel& channel, const char* resource, ControlRequest request, const void* in,
-                         U32 inSize, void* out, U32 outSize, U32* outLength, const Described& described,
-                         WhenRefused whenRefused) {
+                         U32 inSize, void* out, U32 outSize, U32* outLength, WhenRefused whenRefused) {
     if (diagnostics::AnyOperationDiagnosed()) [[unlikely]]
-        return SendNoted(channel, resource, request, in, inSize, out, outSize, outLength, described, whenRefused);
+        return SendNoted(channel, resource, request, in, inSize, out, outSize, outLength, whenRefused);
     return channel.Send(resource, static_cast<U32>(request), in, inSize, out, outSize, outLength);
 }
 
@@ -85,8 +75,7 @@ inline bool GetDriverU32(const DriverChannel& channel, const char* resource, Att
     U32 answer = 0;
     U32 length = 0;
     if (driver_requests_detail::Send(channel, resource, ControlRequest::RequestGetU32, attribute.bytes, attribute.size,
-                                     &answer, sizeof answer, &length, driver_requests_detail::Reading(attribute),
-                                     whenRefused) == 0)
+                                     &answer, sizeof answer, &length, whenRefused) == 0)
         return false;
     value = answer;
     return true;
@@ -99,7 +88,7 @@ inline bool GetDriverText(const DriverChannel& channel, const char* resource, At
     U32 length = 0;
     const bool answered = driver_requests_detail::Send(channel, resource, ControlRequest::RequestGetText,
                                                        attribute.bytes, attribute.size, text, kDriverTextSize, &length,
-                                                       driver_requests_detail::Reading(attribute), whenRefused) != 0;
+                                                       whenRefused) != 0;
     text[kDriverTextSize - 1] = '\0';
     return answered;
 }
@@ -123,6 +112,5 @@ inline std::int32_t SetDriverU32(const DriverChannel& channel, const char* resou
     std::memcpy(record.bytes, attribute, length < kAttributeNameSize ? length : kAttributeNameSize - 1);
     for (int i = 0; i < 4; ++i) record.bytes[kAttributeNameSize + i] = static_cast<unsigned char>(value >> (8 * i));
     return driver_requests_detail::Send(channel, resource, ControlRequest::RequestSetU32, record.bytes,
-                                        kSetU32RecordSize, nullptr, 0, nullptr,
-                                        {attribute, kAttributeNameSize - 1, true, value}, WhenRefused::Fails);
+                                        kSetU32RecordSize, nullptr, 0, nullptr, WhenRefused::Fails);
 }

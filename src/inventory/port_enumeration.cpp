@@ -36,7 +36,7 @@ void ReadPortAttributes(const DriverChannel& channel, PortRecord& port, char (&b
 
 }  // namespace
 
-HRESULT FindOrAddBoard(const char* portName, unsigned comNumber, const char* upperCaseBusType,
+HRESULT FindOrAddBoard(const char* portName, unsigned comNumber, const char (&upperCaseBusType)[kInventoryTextSize],
                        const DriverChannel& channel) {
     U32 uniqueId = 0;
     if (!GetDriverU32(channel, portName, BareName(kBoardKeyAttribute), uniqueId)) return status::Fail;
@@ -57,7 +57,7 @@ HRESULT FindOrAddBoard(const char* portName, unsigned comNumber, const char* upp
 
     BoardRecord& board = BoardTable.Boards[++BoardTable.Count];
     board.UniqueId = uniqueId;
-    BoundedText(board.BusType).Text(upperCaseBusType, sizeof board.BusType - 1);
+    std::memcpy(board.BusType, upperCaseBusType, sizeof board.BusType);
     ReadRecordFields<kBoardFields>(channel, portName, board);
     BoundedText(board.IdentityText).Hex<LetterCase::Lower>(uniqueId).Text(board.KIV_Name, sizeof board.KIV_Name - 1);
     NoteBoardUniqueId(BoardTable.Count);

@@ -93,17 +93,26 @@ private:
 
     // Copies a local of the members: a char store may alias them, which
     // would make the compiler read them again for every character.
+    // A piece that fits is copied apart from one that is cut, so that the
+    // copy of a literal keeps the length that the compiler knows.
     void Append(const char* text, std::size_t count) noexcept {
-        char* const at = buffer_ + length_;
         const std::size_t free = room_ - length_;
-        if (count > free) count = free;
-        if constexpr (Bytes == TextBytes::AsGiven) {
-            std::memcpy(at, text, count);
+        if (count <= free) [[likely]] {
+            Copy(buffer_ + length_, text, count);
+            length_ += count;
         } else {
-            for (std::size_t i = 0; i < count; ++i) at[i] = Filtered(text[i]);
+            Copy(buffer_ + length_, text, free);
+            length_ += free;
         }
-        length_ += count;
         buffer_[length_] = '\0';
+    }
+
+    static void Copy(char* to, const char* from, std::size_t count) noexcept {
+        if constexpr (Bytes == TextBytes::AsGiven) {
+            std::memcpy(to, from, count);
+        } else {
+            for (std::size_t i = 0; i < count; ++i) to[i] = Filtered(from[i]);
+        }
     }
 
     template <unsigned Base, class Magnitude>
