@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "diagnostics/operation_diagnostics.h"
 #include "driver/driver_channel.h"
@@ -101,16 +102,35 @@ struct SetU32Record {
 inline constexpr U32 kSetU32RecordSize = sizeof(SetU32Record);
 static_assert(kSetU32RecordSize == 68, "a set record is 68 bytes");
 
+namespace driver_requests_detail {
+
+// Puts the value little-endian after the name and sends the record.
+inline std::int32_t SendSetRecord(const DriverChannel& channel, const char* resource, SetU32Record& record, U32 value) {
+    for (int i = 0; i < 4; ++i) record.bytes[kAttributeNameSize + i] = static_cast<unsigned char>(value >> (8 * i));
+    return Send(channel, resource, ControlRequest::RequestSetU32, record.bytes, kSetU32RecordSize, nullptr, 0, nullptr,
+                WhenRefused::Fails);
+}
+
+}  // namespace driver_requests_detail
+
 // RequestSetU32 for one attribute; the entry's result (nonzero for
 // success). A name longer than 63 characters is cut there. Inline, so
-// that a name written in the code is measured and copied as the compiler
-// already knows it.
-inline std::int32_t SetDriverU32(const DriverChannel& channel, const char* resource, const char* attribute,
+// that a name written in the code is copied as the compiler already knows it.
+inline std::int32_t SetDriverU32(const DriverChannel& channel, const char* resource, std::string_view attribute,
                                  U32 value) {
     SetU32Record record{};
-    const std::size_t length = std::char_traits<char>::length(attribute);
-    std::memcpy(record.bytes, attribute, length < kAttributeNameSize ? length : kAttributeNameSize - 1);
-    for (int i = 0; i < 4; ++i) record.bytes[kAttributeNameSize + i] = static_cast<unsigned char>(value >> (8 * i));
-    return driver_requests_detail::Send(channel, resource, ControlRequest::RequestSetU32, record.bytes,
-                                        kSetU32RecordSize, nullptr, 0, nullptr, WhenRefused::Fails);
+    const std::size_t length = attribute.size();
+    std::memcpy(record.bytes, attribute.data(), length < kAttributeNameSize ? length : kAttributeNameSize - 1);
+    return driver_requests_detail::SendSetRecord(channel, resource, record, value);
+}
+
+// The same with the name as a 64-byte field, zero-padded and ending in its
+// terminator, made when the module is compiled: it is the record's first
+// 64 bytes as it stands.
+inline std::int32_t SetDriverU32(const DriverChannel& channel, const char* resource, const AttributeNameField& name,
+                                 U32 value) {
+    SetU32Record record;
+    std::memcpy(record.bytes, name, kAttributeNameSize);
+    record.bytes[kAttributeNameSize - 1] = 0;
+    return driver_requests_detail::SendSetRecord(channel, resource, record, value);
 }
