@@ -24,9 +24,13 @@ struct StoreStep {
 enum class DriverCall { ListPorts, GetU32, GetText, SetU32, OtherRequest, LibraryLoad };
 using DriverCallCounts = std::map<DriverCall, std::uint64_t>;
 
+// Besides the calls: AddRef and Release on the store's interfaces, and
+// the store texts given back with cwzFree.
 struct CallCounts {
     std::vector<StoreStep> storeSteps;
     DriverCallCounts driver;
+    std::uint64_t referenceCalls = 0;
+    std::uint64_t textFrees = 0;
 };
 
 std::uint64_t Total(const StoreCallCounts& counts);

@@ -69,6 +69,10 @@ nlohmann::json MeasureFacts(BenchCase& benchCase) {
                        {"required", Describe(required.driver)},
                        {"made_total", Total(run.driver)},
                        {"required_total", Total(required.driver)}};
+    facts["references"] = {{"made", run.referenceCalls}, {"required", required.referenceCalls}};
+    facts["text_frees"] = {{"made", textsAfter.frees - textsBefore.frees}, {"required", required.textFrees}};
+    const auto loads = run.driver.find(DriverCall::LibraryLoad);
+    facts["driver_loads"] = loads == run.driver.end() ? 0 : loads->second;
     facts["references_balanced"] = benchCase.Store().UnbalancedReferences().empty();
     facts["host_texts_freed"] = textsAfter.live == textsBefore.live && textsAfter.unknownFrees == textsBefore.unknownFrees;
     facts["module_allocations"] = {{"available", AllocProbe_Available()},

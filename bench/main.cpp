@@ -7,7 +7,10 @@
 //                           (valgrind --tool=callgrind --collect-atstart=no)
 //   --list                  the case identifiers
 //   --check-probe           whether the allocation counting works here
-// Each of them takes --case=CASE to restrict it to one case.
+// Each of them takes --case=CASE to restrict it to one case, and every run
+// --driver-prefix=DIR for the prefix in which the simulated driver is put
+// (by default bench-prefix beside the program's directory): programs that
+// run at once each take one of their own.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 #include <valgrind/callgrind.h>
@@ -34,10 +37,11 @@ std::string ProgramDirectory() {
 }
 
 // The module finds the driver at "C:\vy-rt\system\serial.dll" below the
-// prefix: the simulated driver, in a prefix of the benchmarks' own.
-void PrepareDriverPrefix() {
+// prefix: the simulated driver, in a prefix of the benchmarks' own, or the
+// one given.
+void PrepareDriverPrefix(const std::string& given) {
     const fs::path bin = ProgramDirectory();
-    const fs::path prefix = bin.parent_path() / "bench-prefix";
+    const fs::path prefix = given.empty() ? bin.parent_path() / "bench-prefix" : fs::absolute(given);
     const fs::path driver = prefix / "drive_c" / "vy-rt" / "system" / "serial.dll";
     fs::create_directories(driver.parent_path());
     // Copied aside and renamed over the old file: other benchmark processes
@@ -122,6 +126,7 @@ std::string OptionValue(const std::string& arg, const std::string& option) {
 int Main(int argc, char** argv) {
     std::string mode;
     std::string only;
+    std::string driverPrefix;
     std::vector<char*> rest{argv[0]};
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -132,6 +137,8 @@ int Main(int argc, char** argv) {
             only = value;
         } else if (const std::string selected = OptionValue(arg, "--case"); !selected.empty()) {
             only = selected;
+        } else if (const std::string prefix = OptionValue(arg, "--driver-prefix"); !prefix.empty()) {
+            driverPrefix = prefix;
         } else {
             rest.push_back(argv[i]);
         }
@@ -141,7 +148,7 @@ int Main(int argc, char** argv) {
         for (const std::string& failure : failures) std::cerr << "serialkiv-bench: " << failure << '\n';
         return failures.empty() ? 0 : 1;
     }
-    PrepareDriverPrefix();
+    PrepareDriverPrefix(driverPrefix);
     std::vector<std::unique_ptr<BenchCase>> cases = SelectedCases(only);
     if (mode == "--list") {
         for (const auto& c : cases) std::cout << c->Id() << '\n';

@@ -93,6 +93,9 @@ class Case:
             self.problems.append("store references left unbalanced")
         if not f["host_texts_freed"]:
             self.problems.append("store texts not freed exactly once")
+        for key, what in (("references", "AddRef and Release calls"), ("text_frees", "store texts freed")):
+            if f[key]["made"] != f[key]["required"]:
+                self.problems.append(f"{what}: made {f[key]['made']}, required {f[key]['required']}")
         for outcome in f["outcome"]:
             if not outcome["holds"]:
                 self.problems.append(f"outcome: not so: {outcome['check']}")
@@ -115,6 +118,13 @@ class Case:
 
     def store_cell(self):
         return made_required(*self.store_totals())
+
+    def held_cells(self):
+        """AddRef and Release calls, and store texts freed, made / required; the driver's loads."""
+        f = self.facts
+        return [made_required(f["references"]["made"], f["references"]["required"]),
+                made_required(f["text_frees"]["made"], f["text_frees"]["required"]),
+                str(f["driver_loads"])]
 
     def allocation_cells(self):
         a = self.facts["module_allocations"]
@@ -141,11 +151,14 @@ class Case:
         """The module's own code and the runtime functions that it calls, one run."""
         return None if self.instr is None else self.instr["module_own"] + self.instr["module_runtime"]
 
-    def per_outside_call_cell(self):
+    def per_outside_call_cells(self):
+        """Module and runtime per outside call, without and with the loading of the driver library."""
         module, calls = self.module_instructions(), self.outside_calls()
         if module is None:
-            return "not collected"
-        return f"{module / calls:.1f}" if calls else "no outside calls"
+            return ["not collected"] * 2
+        if not calls:
+            return ["no outside calls"] * 2
+        return [f"{module / calls:.1f}", f"{(module + self.instr['driver_loading']) / calls:.1f}"]
 
     def summary(self):
         a = self.facts.get("module_allocations", {})
@@ -161,8 +174,14 @@ class Case:
             "storeCallsRequired": store[1] if store else None,
             "moduleAllocations": a.get("calls"),
             "moduleAllocationsAllowed": a.get("allowed"),
+            "referenceCalls": self.facts.get("references", {}).get("made"),
+            "referenceCallsRequired": self.facts.get("references", {}).get("required"),
+            "textFrees": self.facts.get("text_frees", {}).get("made"),
+            "textFreesRequired": self.facts.get("text_frees", {}).get("required"),
+            "driverLoads": self.facts.get("driver_loads"),
             "moduleInstructions": None if self.instr is None else self.instr["module_own"],
             "runtimeInstructions": None if self.instr is None else self.instr["module_runtime"],
+            "driverLoadingInstructions": None if self.instr is None else self.instr["driver_loading"],
         }
 
     def instruction_cells(self, per_call=False):
@@ -187,23 +206,25 @@ def rack_and_start(case_id):
 def detection_tables(cases):
     rows = [
         "| rack | store holds | time per detection | Windows DLL under Wine | driver requests made / required"
-        " | store calls made / required"
+        " | store calls made / required | AddRef and Release made / required | store texts freed made / required"
+        " | driver loads"
         " | module allocations made / allowed | loader allocations | instructions: module code | module's runtime calls"
-        " | driver loading | store | driver | module share | module and runtime per outside call |",
-        "|" + "---|" * 15,
+        " | driver loading | store | driver | module share | module and runtime per outside call"
+        " | the same with driver loading |",
+        "|" + "---|" * 19,
     ]
     steps = ["| rack | store holds | fast-storage query | reconciliation | port publication | board publication |",
              "|---|---|---|---|---|---|"]
     for c in cases:
         rack, start = rack_and_start(c.id)
         if c.waiting:
-            rows.append(f"| {rack} | {start} | waiting: {c.waiting} |" + " |" * 12)
+            rows.append(f"| {rack} | {start} | waiting: {c.waiting} |" + " |" * 16)
             steps.append(f"| {rack} | {start} | waiting |" + " |" * 3)
             continue
         own, loader = c.allocation_cells()
         rows.append(f"| {rack} | {start} | {c.time_cell()} | {c.time_cell(windows=True)} | {c.driver_cell()}"
-                    f" | {c.store_cell()} | {own} | {loader} | "
-                    + " | ".join(c.instruction_cells()) + f" | {c.per_outside_call_cell()} |")
+                    f" | {c.store_cell()} | " + " | ".join(c.held_cells()) + f" | {own} | {loader} | "
+                    + " | ".join(c.instruction_cells() + c.per_outside_call_cells()) + " |")
         steps.append(f"| {rack} | {start} | "
                      + " | ".join(made_required(s["made_total"], s["required_total"]) for s in c.facts["store_steps"])
                      + " |")
@@ -213,23 +234,25 @@ def detection_tables(cases):
 def operation_table(cases):
     rows = [
         "| operation | export calls per run | time per call | Windows DLL under Wine | driver requests made / required"
-        " | store calls made / required | module allocations per run, made / allowed | loader allocations per run"
+        " | store calls made / required | AddRef and Release made / required | store texts freed made / required"
+        " | driver loads per run"
+        " | module allocations per run, made / allowed | loader allocations per run"
         " | instructions per call:"
         " module code | module's runtime calls | driver loading | store | driver | module share"
-        " | module and runtime per outside call |",
-        "|" + "---|" * 15,
+        " | module and runtime per outside call | the same with driver loading |",
+        "|" + "---|" * 19,
     ]
     for c in cases:
         name = c.id.split(".", 1)[1]
         if c.id.startswith("apply."):
             name = f"ApplyPortChanges, {name.replace('records', ' records')}"
         if c.waiting:
-            rows.append(f"| {name} | {c.calls} | waiting: {c.waiting} |" + " |" * 12)
+            rows.append(f"| {name} | {c.calls} | waiting: {c.waiting} |" + " |" * 16)
             continue
         own, loader = c.allocation_cells()
         rows.append(f"| {name} | {c.calls} | {c.time_cell(per_call=True)} | {c.time_cell(per_call=True, windows=True)}"
-                    f" | {c.driver_cell()} | {c.store_cell()} | {own} | "
-                    f"{loader} | " + " | ".join(c.instruction_cells(per_call=True)) + f" | {c.per_outside_call_cell()} |")
+                    f" | {c.driver_cell()} | {c.store_cell()} | " + " | ".join(c.held_cells()) + f" | {own} | "
+                    f"{loader} | " + " | ".join(c.instruction_cells(per_call=True) + c.per_outside_call_cells()) + " |")
     return rows
 
 
@@ -316,8 +339,8 @@ def main(results):
         for case_id, problem in problems:
             print(f"- {case_id}: {problem}")
     else:
-        print("Every measured case made exactly the required calls, released every store reference and"
-              " freed every store text.")
+        print("Every measured case made exactly the required calls, AddRef and Release calls and frees of"
+              " store texts, released every store reference and freed every store text.")
     if waiting:
         print(f"\nWaiting (the module does not do this work yet): {', '.join(waiting)}.")
     return 1 if problems else 0

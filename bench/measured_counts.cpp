@@ -69,7 +69,12 @@ RunRecord RecordedRun(BenchCase& benchCase, const std::function<HRESULT()>& run)
     benchCase.Store().SetHooks(&recorder);
     const HRESULT status = run();
     benchCase.Store().SetHooks(nullptr);
-    return {status, benchCase.Steps(recorder.Calls()), CountDriverCalls(simserial::Log(), simserial::Loads())};
+    const std::vector<StoreCall> calls = recorder.Calls();
+    const auto references = std::count_if(calls.begin(), calls.end(), [](const StoreCall& call) {
+        return call.method == StoreMethod::AddRef || call.method == StoreMethod::Release;
+    });
+    return {status, benchCase.Steps(calls), CountDriverCalls(simserial::Log(), simserial::Loads()),
+            static_cast<std::uint64_t>(references)};
 }
 
 RunRecord RecordedRun(BenchCase& benchCase) {

@@ -28,6 +28,7 @@ struct RunRecord {
     HRESULT status;
     std::vector<StoreStep> steps;
     DriverCallCounts driver;
+    std::uint64_t referenceCalls;  // AddRef and Release on the store's interfaces
 };
 
 // One run of the case, prepared by BeforeEach, with the store's calls

@@ -90,6 +90,46 @@ StoreCallCounts BoardPublication(std::uint64_t boards, bool objectsExist) {
     return calls;
 }
 
+// AddRef and Release on the store's interfaces, by the module's design:
+// every reference that the module holds sits in an InterfaceRef, so a
+// reference handed out by the store costs one Release, and a holder copied
+// (an InterfaceRef passed by value) one AddRef and one Release.
+//
+// Each detection: its own reference to the storage (a pair), the fast
+// storage that the query hands out (the store's AddRef for it and the
+// module's Release), and the two object queries and two walks (a Release
+// each). Every present port: the object that the walk or the store hands
+// out (a Release).
+//
+// A matched board: its object from the walk and from the fetch by
+// identifier (a Release each), and hanging it under the parent, which the
+// walk over the object's parents finds at once: the parent as a holder of
+// its own and the object passed by value (a pair each), and the walk's
+// enumerator (a Release).
+//
+// A new board: the created object (a Release), held as unfinished until
+// its identity text is in (a pair), and hanging it under the parent: the
+// parent's holder and the object passed by value (a pair each), the
+// enumerator (a Release), the collection of its parents, which takes the
+// object by value (a pair), and the link, which takes both by value (two
+// pairs).
+//
+// A stale board object, cut loose and removed: its object from the walk (a
+// Release), passed by value to be cut loose (a pair); the collections of
+// its parents and of its children take it by value (a pair each); its one
+// parent is fetched with a reference for the module, kept in the list (a
+// pair) and given back (a Release).
+std::uint64_t DetectionReferenceCalls(const RackShape& rack, StoreStart start) {
+    constexpr std::uint64_t kEachDetection = 2 + 2 + 2 + 2;
+    constexpr std::uint64_t kMatchedBoard = 2 + 2 + 2 + 1;
+    constexpr std::uint64_t kNewBoard = 1 + 2 + 2 + 2 + 1 + 2 + 4;
+    constexpr std::uint64_t kStaleObject = 1 + 2 + 2 + 2 + 2 + 1;
+    const std::uint64_t perBoard = start == StoreStart::PreviousDetection ? kMatchedBoard
+                                   : start == StoreStart::Empty           ? kNewBoard
+                                                                          : kStaleObject + kNewBoard;
+    return kEachDetection + rack.Ports() + perBoard * rack.boards;
+}
+
 }  // namespace
 
 CallCounts RequiredForDetection(const RackShape& rack, StoreStart start) {
@@ -105,19 +145,23 @@ CallCounts RequiredForDetection(const RackShape& rack, StoreStart start) {
             {kBoardPublicationStep, BoardPublication(rack.boards, same)},
         },
         DetectionRequests(rack),
+        DetectionReferenceCalls(rack, start),
+        boardObjects,  // every board object's identity text, read once
     };
 }
 
-// Cutting a stale object loose collects its one parent: a temporary array
-// of one entry, and one entry appended to an empty list. Its children are
-// none (nothing to collect), and new objects have no parents to collect.
+// Cutting a stale object loose collects its one parent: one entry appended
+// to an empty list (the temporary array of so few entries is a fixed one).
+// Its children are none (nothing to collect), and new objects have no
+// parents to collect.
 std::uint64_t AllowedDetectionAllocations(const RackShape& rack, StoreStart start) {
-    return start == StoreStart::OtherBoards ? 2ull * rack.boards : 0;
+    return start == StoreStart::OtherBoards ? rack.boards : 0;
 }
 
 // Per record: the type test and the port's name; per mapped property its
 // value read from the object and one set request. The library is loaded
-// once per record.
+// once per record. The record's object is held for the record (a pair of
+// reference calls), and its name given back.
 CallCounts RequiredForApply(unsigned records, unsigned mapped) {
     return CallCounts{
         {{"ApplyPortChanges",
@@ -125,6 +169,8 @@ CallCounts RequiredForApply(unsigned records, unsigned mapped) {
            {StoreMethod::GetString, records},
            {StoreMethod::GetU32, std::uint64_t{records} * mapped}}}},
         {{DriverCall::SetU32, std::uint64_t{records} * mapped}, {DriverCall::LibraryLoad, records}},
+        2ull * records,  // each record's object held for the record
+        records,         // each port name, freed once read
     };
 }
 

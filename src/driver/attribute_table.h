@@ -3,8 +3,35 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
+#include <string_view>
 
 #include "driver/driver_requests.h"
+
+// One U32 attribute: the driver's answer, or the default when it refuses.
+// Inline, so that reads of a table known when the module is compiled are
+// made with their names, places and defaults as constants.
+inline void ReadU32Attribute(const DriverChannel& channel, const char* resource, const AttributeNameField& name,
+                             U32& destination, U32 defaultValue) {
+    U32 value = 0;
+    const bool answered = GetDriverU32(channel, resource, NameField(name), value, WhenRefused::DefaultUsed);
+    destination = answered ? value : defaultValue;
+}
+
+// One text attribute into a field of kDriverTextSize bytes: the driver
+// writes into the field itself, zeroed first, so that an answer without a
+// terminator ends where the driver stopped writing (and at the field's
+// 63rd character at the latest); when it refuses, the field holds the
+// default, cut to 63 characters. A default written in the code is copied
+// as the compiler knows it.
+inline void ReadTextAttribute(const DriverChannel& channel, const char* resource, const AttributeNameField& name,
+                              char (&destination)[kDriverTextSize], std::string_view defaultValue) {
+    std::memset(destination, 0, kDriverTextSize);
+    if (GetDriverText(channel, resource, NameField(name), destination, WhenRefused::DefaultUsed)) return;
+    const std::size_t length = defaultValue.size() < kDriverTextSize ? defaultValue.size() : kDriverTextSize - 1;
+    std::memcpy(destination, defaultValue.data(), length);
+    destination[length] = '\0';
+}
 
 // One attribute of a table read: the 64-byte name field is the request
 // input. Names are fields of their own, filled once (most of them when the
@@ -21,8 +48,8 @@ struct TextAttributeBinding {
     const char* defaultValue;
 };
 
-// Reads every U32 binding, then every text binding; a binding whose request
-// fails gets its default. A text that fills all 64 bytes without a
-// terminator is cut to 63 characters.
+// Reads every U32 binding, then every text binding, as the two functions
+// above read one. A text that fills all 64 bytes without a terminator is
+// cut to 63 characters.
 void ReadAttributeTable(const DriverChannel& channel, const char* resource, const U32AttributeBinding* u32Bindings,
                         std::size_t u32Count, const TextAttributeBinding* textBindings, std::size_t textCount);

@@ -14,23 +14,36 @@ const char* RequestName(ControlRequest request) {
     return "unknown";
 }
 
+// A read names its attribute in its whole input; a set record carries the
+// name with its terminator (at most 63 characters) and the value
+// little-endian after it.
+diagnostics::DriverRequestSite SiteOf(ControlRequest request, const char* resource, const void* in, U32 inSize,
+                                      WhenRefused whenRefused) {
+    const auto* bytes = static_cast<const std::uint8_t*>(in);
+    diagnostics::DriverRequestSite site{RequestName(request), resource, static_cast<const char*>(in), inSize, false, 0,
+                                        whenRefused == WhenRefused::DefaultUsed};
+    if (request == ControlRequest::RequestSetU32 && inSize == SK_SERIAL_SET_RECORD_SIZE) {
+        site.size = SK_SERIAL_NAME_FIELD_SIZE - 1;
+        site.carriesValue = true;
+        site.value = SkGetLittleEndianU32(bytes + SK_SERIAL_SET_RECORD_VALUE_OFFSET);
+    }
+    return site;
+}
+
 }  // namespace
 
 std::int32_t driver_requests_detail::SendNoted(const DriverChannel& channel, const char* resource,
                                                ControlRequest request, const void* in, U32 inSize, void* out,
-                                               U32 outSize, U32* outLength, Described described,
-                                               WhenRefused whenRefused) {
+                                               U32 outSize, U32* outLength, WhenRefused whenRefused) {
     const std::int32_t result = channel.Send(resource, static_cast<U32>(request), in, inSize, out, outSize, outLength);
-    diagnostics::DriverRequestSent({RequestName(request), resource, described.attribute, described.size,
-                                    described.carriesValue, described.value, whenRefused == WhenRefused::DefaultUsed},
-                                   result);
+    diagnostics::DriverRequestSent(SiteOf(request, resource, in, inSize, whenRefused), result);
     return result;
 }
 
 bool ListDriverPorts(const DriverChannel& channel, PresenceMap& presence) {
     U32 length = 0;
     if (driver_requests_detail::Send(channel, nullptr, ControlRequest::RequestListPorts, nullptr, 0, presence,
-                                     kPresenceMapSize, &length, {}, WhenRefused::Fails) == 0)
+                                     kPresenceMapSize, &length, WhenRefused::Fails) == 0)
         return false;
     if (length == kPresenceMapSize) return true;
     diagnostics::Failure("driver request ListPorts answered a presence map of length", length, status::Fail);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "diagnostics/operation_diagnostics.h"
 #include "driver/driver_channel.h"
@@ -38,30 +39,20 @@ bool ListDriverPorts(const DriverChannel& channel, PresenceMap& presence);
 
 namespace driver_requests_detail {
 
-// What diagnostics say of a request: the attribute that it names (a read's
-// input, a set record's name field) and the value that a set sends.
-struct Described {
-    const char* attribute = nullptr;
-    U32 size = 0;
-    bool carriesValue = false;
-    U32 value = 0;
-};
-
-inline Described Reading(AttributeNameInput attribute) { return {attribute.bytes, attribute.size, false, 0}; }
-
 // Sends the request and tells diagnostics about it; only for a diagnosed
-// call, kept apart so that the undiagnosed path carries none of it.
+// call, kept apart so that the undiagnosed path carries none of it. What
+// the line says of the request (the attribute it names, the value a set
+// sends) is read from its input there.
 [[gnu::cold]] std::int32_t SendNoted(const DriverChannel& channel, const char* resource, ControlRequest request,
                                      const void* in, U32 inSize, void* out, U32 outSize, U32* outLength,
-                                     Described described, WhenRefused whenRefused);
+                                     WhenRefused whenRefused);
 
 // Sends the request through the entry. Whether this thread's call is
 // diagnosed cannot change while the request runs, so it is asked first.
 inline std::int32_t Send(const DriverChannel& channel, const char* resource, ControlRequest request, const void* in,
-                         U32 inSize, void* out, U32 outSize, U32* outLength, const Described& described,
-                         WhenRefused whenRefused) {
+                         U32 inSize, void* out, U32 outSize, U32* outLength, WhenRefused whenRefused) {
     if (diagnostics::AnyOperationDiagnosed()) [[unlikely]]
-        return SendNoted(channel, resource, request, in, inSize, out, outSize, outLength, described, whenRefused);
+        return SendNoted(channel, resource, request, in, inSize, out, outSize, outLength, whenRefused);
     return channel.Send(resource, static_cast<U32>(request), in, inSize, out, outSize, outLength);
 }
 
@@ -75,8 +66,7 @@ inline bool GetDriverU32(const DriverChannel& channel, const char* resource, Att
     U32 answer = 0;
     U32 length = 0;
     if (driver_requests_detail::Send(channel, resource, ControlRequest::RequestGetU32, attribute.bytes, attribute.size,
-                                     &answer, sizeof answer, &length, driver_requests_detail::Reading(attribute),
-                                     whenRefused) == 0)
+                                     &answer, sizeof answer, &length, whenRefused) == 0)
         return false;
     value = answer;
     return true;
@@ -89,7 +79,7 @@ inline bool GetDriverText(const DriverChannel& channel, const char* resource, At
     U32 length = 0;
     const bool answered = driver_requests_detail::Send(channel, resource, ControlRequest::RequestGetText,
                                                        attribute.bytes, attribute.size, text, kDriverTextSize, &length,
-                                                       driver_requests_detail::Reading(attribute), whenRefused) != 0;
+                                                       whenRefused) != 0;
     text[kDriverTextSize - 1] = '\0';
     return answered;
 }
@@ -99,18 +89,35 @@ struct SetU32Record {
     std::uint8_t bytes[SK_SERIAL_SET_RECORD_SIZE];
 };
 
+namespace driver_requests_detail {
+
+// Puts the value little-endian after the name and sends the record.
+inline std::int32_t SendSetRecord(const DriverChannel& channel, const char* resource, SetU32Record& record, U32 value) {
+    SkPutLittleEndianU32(record.bytes + SK_SERIAL_SET_RECORD_VALUE_OFFSET, value);
+    return Send(channel, resource, ControlRequest::RequestSetU32, record.bytes, SK_SERIAL_SET_RECORD_SIZE, nullptr, 0,
+                nullptr, WhenRefused::Fails);
+}
+
+}  // namespace driver_requests_detail
+
 // RequestSetU32 for one attribute; the entry's result (nonzero for
 // success). A name longer than 63 characters is cut there. Inline, so
-// that a name written in the code is measured and copied as the compiler
-// already knows it.
-inline std::int32_t SetDriverU32(const DriverChannel& channel, const char* resource, const char* attribute,
+// that a name written in the code is copied as the compiler already knows it.
+inline std::int32_t SetDriverU32(const DriverChannel& channel, const char* resource, std::string_view attribute,
                                  U32 value) {
     SetU32Record record{};
-    const std::size_t length = std::char_traits<char>::length(attribute);
-    std::memcpy(record.bytes + SK_SERIAL_SET_RECORD_NAME_OFFSET, attribute,
-                length < kAttributeNameSize ? length : kAttributeNameSize - 1);
-    SkPutLittleEndianU32(record.bytes + SK_SERIAL_SET_RECORD_VALUE_OFFSET, value);
-    return driver_requests_detail::Send(channel, resource, ControlRequest::RequestSetU32, record.bytes,
-                                        SK_SERIAL_SET_RECORD_SIZE, nullptr, 0, nullptr,
-                                        {attribute, kAttributeNameSize - 1, true, value}, WhenRefused::Fails);
+    const std::size_t length = attribute.size();
+    std::memcpy(record.bytes + SK_SERIAL_SET_RECORD_NAME_OFFSET, attribute.data(), length < kAttributeNameSize ? length : kAttributeNameSize - 1);
+    return driver_requests_detail::SendSetRecord(channel, resource, record, value);
+}
+
+// The same with the name as a 64-byte field, zero-padded and ending in its
+// terminator, made when the module is compiled: it is the record's first
+// 64 bytes as it stands.
+inline std::int32_t SetDriverU32(const DriverChannel& channel, const char* resource, const AttributeNameField& name,
+                                 U32 value) {
+    SetU32Record record;
+    std::memcpy(record.bytes + SK_SERIAL_SET_RECORD_NAME_OFFSET, name, kAttributeNameSize);
+    record.bytes[kAttributeNameSize - 1] = 0;
+    return driver_requests_detail::SendSetRecord(channel, resource, record, value);
 }

@@ -1,5 +1,7 @@
 #include "expert/apply_port_changes.h"
 
+#include <array>
+
 #include "diagnostics/diagnostic_notes.h"
 #include "driver/driver_requests.h"
 #include "expert/port_resource_name.h"
@@ -10,11 +12,37 @@
 
 namespace {
 
-// The driver attribute that takes changes of a port property; none for a
-// property whose changes are not sent.
-const char* DriverAttributeOf(PropertyId property) {
+// The port properties whose changes are sent, each with its driver
+// attribute's name field, gathered from the port table when the module is
+// compiled.
+struct SentProperty {
+    PropertyId property = 0;
+    AttributeNameField name = {};
+};
+
+constexpr std::size_t kSentCount = [] {
+    std::size_t count = 0;
+    for (const RecordField<PortRecord>& field : kPortFields) count += field.applySends;
+    return count;
+}();
+
+constexpr std::array<SentProperty, kSentCount> kSentProperties = [] {
+    std::array<SentProperty, kSentCount> sent{};
+    std::size_t next = 0;
     for (const RecordField<PortRecord>& field : kPortFields) {
-        if (field.applySends && field.property == property) return field.attribute;
+        if (!field.applySends) continue;
+        sent[next].property = field.property;
+        for (std::size_t c = 0; field.attribute[c] != '\0'; ++c) sent[next].name[c] = field.attribute[c];
+        ++next;
+    }
+    return sent;
+}();
+
+// The name field of the driver attribute that takes changes of a port
+// property; none for a property whose changes are not sent.
+const AttributeNameField* DriverAttributeOf(PropertyId property) {
+    for (const SentProperty& sent : kSentProperties) {
+        if (sent.property == property) return &sent.name;
     }
     return nullptr;
 }
@@ -38,11 +66,11 @@ HRESULT ApplyPortRecord(const ObjectRef& port, U32 number, const ChangeRecord& r
     if (record.propertyCount != 0 && record.properties == nullptr) return status::Pointer;
     for (U32 i = 0; i < record.propertyCount; ++i) {
         const PropertyId property = record.properties[i];
-        const char* attribute = DriverAttributeOf(property);
+        const AttributeNameField* attribute = DriverAttributeOf(property);
         if (attribute == nullptr) continue;
         // The value that the object holds now, not one that the host carries along.
         const U32 value = CheckedGetU32(port, property);
-        if (SetDriverU32(channel, resource->text, attribute, value) == 0) return status::Fail;
+        if (SetDriverU32(channel, resource->text, *attribute, value) == 0) return status::Fail;
     }
     return status::Ok;
 }

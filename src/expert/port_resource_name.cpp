@@ -44,22 +44,9 @@ bool Convert(const WideChar* name, ConversionBuffer& converted) {
 }
 #endif
 
-// Every locale's multibyte encoding, and every code page, keeps the ASCII
-// characters as single bytes of their own value: a name of them is its
-// own conversion. The name is known to end within the field.
-bool CopyAscii(const WideChar* name, ResourceName& resource) {
-    for (std::size_t i = 0;; ++i) {
-        if (name[i] >= 0x80) return false;
-        resource.text[i] = static_cast<char>(name[i]);
-        if (name[i] == 0) return true;
-    }
-}
-
-}  // namespace
-
-std::optional<ResourceName> ResourceNameOf(const WideChar* portName) {
-    if (portName == nullptr || LongerThanAccepted(portName)) return std::nullopt;
-    if (ResourceName ascii; CopyAscii(portName, ascii)) return ascii;
+// The name beyond ASCII: converted in the current locale.
+std::optional<ResourceName> Converted(const WideChar* portName) {
+    if (LongerThanAccepted(portName)) return std::nullopt;
     ResourceName resource;
     ConversionBuffer converted = {};
     if (!Convert(portName, converted)) return resource;
@@ -67,4 +54,21 @@ std::optional<ResourceName> ResourceNameOf(const WideChar* portName) {
     if (length > kLongestName) return std::nullopt;
     std::memcpy(resource.text, converted, length + 1);
     return resource;
+}
+
+}  // namespace
+
+// Every locale's multibyte encoding, and every code page, keeps the ASCII
+// characters as single bytes of their own value: a name of them is its own
+// conversion, copied in the one walk that also finds where it ends.
+std::optional<ResourceName> ResourceNameOf(const WideChar* portName) {
+    if (portName == nullptr) return std::nullopt;
+    ResourceName ascii;
+    for (std::size_t i = 0; i <= kLongestName; ++i) {
+        const WideChar unit = portName[i];
+        if (unit >= 0x80) return Converted(portName);
+        ascii.text[i] = static_cast<char>(unit);
+        if (unit == 0) return ascii;
+    }
+    return std::nullopt;
 }

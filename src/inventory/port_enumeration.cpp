@@ -7,9 +7,9 @@
 #include "inventory/board_object_index.h"
 #include "inventory/board_unique_id_index.h"
 #include "inventory/decimal_text.h"
-#include "inventory/fixed_text.h"
 #include "inventory/port_fields.h"
 #include "inventory/record_reads.h"
+#include "text/bounded_text.h"
 
 namespace {
 
@@ -25,17 +25,18 @@ void ToUpperCase(char* text) {
 }
 
 // The port's own fields, and the two texts that only decide its board.
-void ReadPortAttributes(const DriverChannel& channel, PortRecord& port, char* busType, char* kivName) {
+void ReadPortAttributes(const DriverChannel& channel, PortRecord& port, char (&busType)[kInventoryTextSize],
+                        char (&kivName)[kInventoryTextSize]) {
     const TextRead boardTexts[] = {
-        {&kPortBusType.attribute, busType, kPortBusType.missing},
-        {&kPortBoardName.attribute, kivName, kPortBoardName.missing},
+        {&kPortBusType.attribute, &busType, kPortBusType.missing},
+        {&kPortBoardName.attribute, &kivName, kPortBoardName.missing},
     };
     ReadRecordFields<kPortFields>(channel, port.Name, port, boardTexts);
 }
 
 }  // namespace
 
-HRESULT FindOrAddBoard(const char* portName, unsigned comNumber, const char* upperCaseBusType,
+HRESULT FindOrAddBoard(const char* portName, unsigned comNumber, const char (&upperCaseBusType)[kInventoryTextSize],
                        const DriverChannel& channel) {
     U32 uniqueId = 0;
     if (!GetDriverU32(channel, portName, BareName(kBoardKeyAttribute), uniqueId)) return status::Fail;
@@ -56,9 +57,9 @@ HRESULT FindOrAddBoard(const char* portName, unsigned comNumber, const char* upp
 
     BoardRecord& board = BoardTable.Boards[++BoardTable.Count];
     board.UniqueId = uniqueId;
-    FixedText(board.BusType).Text(upperCaseBusType);
+    std::memcpy(board.BusType, upperCaseBusType, sizeof board.BusType);
     ReadRecordFields<kBoardFields>(channel, portName, board);
-    FixedText(board.IdentityText).LowerHex(uniqueId).Text(board.KIV_Name);
+    BoundedText(board.IdentityText).Hex<LetterCase::Lower>(uniqueId).Text(board.KIV_Name, sizeof board.KIV_Name - 1);
     NoteBoardUniqueId(BoardTable.Count);
     port.Board = &board;
     return status::Ok;
@@ -76,7 +77,7 @@ HRESULT EnumeratePorts(const DriverChannel& channel) {
             port.Name[0] = '\0';
             continue;
         }
-        FixedText(port.Name).Text("COM").Unsigned(com);
+        BoundedText(port.Name).Text("COM").Decimal(com);
         diagnostics::AtPort(port.Name);
         char busType[kInventoryTextSize];
         char kivName[kInventoryTextSize];

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "driver/driver_channel.h"
+#include "inventory/inventory_tables.h"
 #include "serialkiv/abi_types.h"
 
 // Rewrites PortTable and BoardTable from the driver. 0; 0x80004005 when the
@@ -13,5 +14,5 @@ HRESULT EnumeratePorts(const DriverChannel& channel);
 // Links port `comNumber` to the board of its "UniqueId", appending the board
 // (read through the same port) when it is new. 0; 0x80004005 when the
 // "UniqueId" cannot be read or the board table is full.
-HRESULT FindOrAddBoard(const char* portName, unsigned comNumber, const char* upperCaseBusType,
+HRESULT FindOrAddBoard(const char* portName, unsigned comNumber, const char (&upperCaseBusType)[kInventoryTextSize],
                        const DriverChannel& channel);

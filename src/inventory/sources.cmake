@@ -1,6 +1,5 @@
 target_sources(serialkiv_objects PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/decimal_text.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/fixed_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/inventory_tables.cpp
   ${CMAKE_CURRENT_LIST_DIR}/port_enumeration.cpp
   ${CMAKE_CURRENT_LIST_DIR}/board_display_names.cpp

@@ -8,47 +8,72 @@
 
 namespace {
 
-struct Key {
-    std::uint32_t length = 0;
-    std::uint32_t hash = 0;
-    bool operator==(const Key&) const = default;
-};
+// The hash covers the first units of a text: the module's identity texts
+// begin with the board's unique identifier, which tells boards apart, and
+// an object's text then costs a few units of hashing and one comparison.
+constexpr std::size_t kHashedUnits = 8;
+// An identity text of the module has at most this many characters.
+constexpr std::size_t kLongest = kInventoryTextSize - 1;
 
-// 32 KiB and the index over them, static like the tables they mirror: only
-// a reconciliation uses them, and detections never run at once.
+// Static like the tables they mirror: only a reconciliation uses them, and
+// detections never run at once. A board whose text is ASCII, as texts of
+// the module are, is compared as it stands, since it widens unit for byte;
+// any other is widened once and compared widened.
+std::array<std::uint8_t, kBoardSlots> identityIsAscii;
+std::array<std::uint32_t, kBoardSlots> identityHashes;
 std::array<WideFieldText, kBoardSlots> widenedIdentityTexts;
-std::array<Key, kBoardSlots> identityKeys;
 BoardNumberTable boardsByIdentity;
 
-Key KeyOf(const WideChar* text) {
-    Key key{0, 2166136261u};  // FNV-1a
-    for (; text[key.length] != 0; ++key.length) {
-        key.hash = (key.hash ^ static_cast<std::uint16_t>(text[key.length])) * 16777619u;
+template <class Unit>
+std::uint32_t HashOf(const Unit* text) {
+    std::uint32_t hash = 2166136261u;  // FNV-1a
+    for (std::size_t i = 0; i < kHashedUnits && text[i] != 0; ++i) {
+        hash = (hash ^ static_cast<std::uint16_t>(text[i])) * 16777619u;
     }
-    return key;
+    return hash;
 }
 
-bool SameWideText(const WideChar* a, const WideChar* b) {
-    for (; *a == *b; ++a, ++b) {
-        if (*a == 0) return true;
+const unsigned char* Bytes(const char* text) { return reinterpret_cast<const unsigned char*>(text); }
+
+bool IsAscii(const char* text) {
+    for (std::size_t i = 0; i < kLongest && text[i] != '\0'; ++i) {
+        if (Bytes(text)[i] >= 0x80) return false;
     }
-    return false;
+    return true;
 }
 
-U32 Find(const WideChar* text, const Key& key) {
-    return boardsByIdentity.Find(key.hash, [&](U32 board) {
-        return identityKeys[board] == key && SameWideText(text, widenedIdentityTexts[board].c_str());
-    });
+// Whether the object's text is the board's widened text: every unit equal,
+// both ending at the same place, the board's text ending at its 63rd
+// character at the latest, as widening cuts it.
+template <class Unit>
+bool SameText(const WideChar* text, const Unit* identity) {
+    for (std::size_t i = 0; i < kLongest; ++i) {
+        if (text[i] != identity[i]) return false;
+        if (text[i] == 0) return true;
+    }
+    return text[kLongest] == 0;
 }
 
-// Boards in ascending order, each text under the first board that has it.
+bool Matches(const WideChar* text, std::uint32_t hash, U32 board) {
+    if (identityHashes[board] != hash) return false;
+    if (identityIsAscii[board]) return SameText(text, Bytes(BoardTable.Boards[board].IdentityText));
+    return SameText(text, widenedIdentityTexts[board].c_str());
+}
+
+// Every board in ascending order: of boards with one text, the first one
+// added is the first one that a search meets.
 void IndexIdentities() {
     boardsByIdentity.Clear();
     for (U32 board = 1; board <= BoardTable.Count; ++board) {
-        widenedIdentityTexts[board].Assign(BoardTable.Boards[board].IdentityText);
-        const WideChar* text = widenedIdentityTexts[board].c_str();
-        identityKeys[board] = KeyOf(text);
-        if (Find(text, identityKeys[board]) == 0) boardsByIdentity.Add(identityKeys[board].hash, board);
+        const char* identity = BoardTable.Boards[board].IdentityText;
+        identityIsAscii[board] = IsAscii(identity);
+        if (identityIsAscii[board]) {
+            identityHashes[board] = HashOf(Bytes(identity));
+        } else {
+            widenedIdentityTexts[board].Assign(identity);
+            identityHashes[board] = HashOf(widenedIdentityTexts[board].c_str());
+        }
+        boardsByIdentity.Add(identityHashes[board], board);
     }
 }
 
@@ -61,5 +86,6 @@ U32 BoardIdentityMatcher::FirstMatch(const WideChar* text) {
         IndexIdentities();
         indexed_ = true;
     }
-    return Find(text, KeyOf(text));
+    const std::uint32_t hash = HashOf(text);
+    return boardsByIdentity.Find(hash, [&](U32 board) { return Matches(text, hash, board); });
 }

@@ -1,12 +1,13 @@
 // Matching board objects to boards by identity text during one
 // reconciliation.
 //
-// At the first match asked, every board's IdentityText is widened once and
-// indexed by its length and hash: an object's text then costs its own
-// hash and a few probes, and only texts of equal length and hash are
-// compared unit by unit. It is the same conversion of the same text and
-// the same exact comparison, and of boards with one text the lowest
-// number is the one indexed, so every match comes out as a walk from
+// At the first match asked, every board's IdentityText is indexed by a hash
+// of its first units: an object's text then costs that hash and a few
+// probes, and only texts of equal hash are compared unit by unit. A text
+// of ASCII characters is compared as it stands, since it widens unit for
+// byte; any other is widened once, by the same conversion as ever. The
+// comparison is exact, and of boards with one text the lowest number is
+// the one a search meets first, so every match comes out as a walk from
 // board 1 against freshly widened texts would find it.
 #pragma once
 

@@ -46,11 +46,9 @@ ObjectRef ObjectOfBoard(const StorageRef& storage, const FastStorageRef& fastSto
 }
 
 void WriteBoardDescription(const ObjectRef& object, const BoardRecord& board, NewBoardObject& newObject) {
-    for (const RecordField<BoardRecord>& field : kBoardFields) {
-        if (!IsPublished(field)) continue;
-        WriteFieldProperty(object, field, board);
-        if (field.property == PropBoardIdentity) newObject.IdentityWritten();
-    }
+    WritePublishedFields<kBoardFields>(object, board, [&newObject](PropertyId property) {
+        if (property == PropBoardIdentity) newObject.IdentityWritten();
+    });
 }
 
 // The same on every board object; what they mean is the host's.

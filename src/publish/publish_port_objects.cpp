@@ -7,8 +7,7 @@
 namespace {
 
 void WritePortProperties(const ObjectRef& object, const PortRecord& port) {
-    for (const RecordField<PortRecord>& field : kPortFields)
-        if (IsPublished(field)) WriteFieldProperty(object, field, port);
+    WritePublishedFields<kPortFields>(object, port, [](PropertyId) {});
 }
 
 }  // namespace

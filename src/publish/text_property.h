@@ -2,9 +2,12 @@
 // the stack for the one call.
 #pragma once
 
+#include <cstddef>
+
 #include "publish/widen_text.h"
 #include "store/store_calls.h"
 
-inline void SetTextProperty(const ObjectRef& object, PropertyId property, const char* text) {
-    CheckedSetString(object, property, WideFieldText(text).c_str());
+template <std::size_t Size>
+void SetTextProperty(const ObjectRef& object, PropertyId property, const char (&field)[Size]) {
+    CheckedSetString(object, property, WideFieldText::OfField(field).c_str());
 }

@@ -6,10 +6,10 @@
 #include "diagnostics/diagnostic_notes.h"
 #include "inventory/board_object_index.h"
 #include "inventory/decimal_text.h"
-#include "inventory/fixed_text.h"
 #include "inventory/inventory_tables.h"
 #include "serialkiv/serialkiv.h"
 #include "serialkiv/identifiers.h"
+#include "text/bounded_text.h"
 
 namespace {
 
@@ -34,8 +34,24 @@ bool BoardIsCurrent(const BoardRecord* board) {
     return index >= 1 && static_cast<U32>(index) <= BoardTable.Count;
 }
 
+// The number after the prefix: a name as the module writes them, one to
+// three digits and its end, is read in place; any other as ParseDecimal
+// reads it, which gives a plain name the same number.
+std::int64_t PortNumberOf(const char* nameAfterPrefix) {
+    unsigned number = 0;
+    for (std::size_t i = 0; i < 3; ++i) {
+        const unsigned digit = static_cast<unsigned char>(nameAfterPrefix[i]) - unsigned{'0'};
+        if (digit > 9) {
+            if (i != 0 && nameAfterPrefix[i] == '\0') return number;
+            return ParseDecimal(nameAfterPrefix);
+        }
+        number = number * 10 + digit;
+    }
+    return nameAfterPrefix[3] == '\0' ? number : ParseDecimal(nameAfterPrefix);
+}
+
 KnownPort LookUpPort(const char* nameAfterPrefix) {
-    const std::int64_t number = ParseDecimal(nameAfterPrefix);
+    const std::int64_t number = PortNumberOf(nameAfterPrefix);
     if (number < 0 || number > static_cast<std::int64_t>(kHighestComNumber)) return {};
     const PortRecord& port = PortTable[number];
     if (port.Name[0] == '\0' || !BoardIsCurrent(port.Board)) return {};
@@ -101,7 +117,7 @@ extern "C" HRESULT SK_STDCALL SerialKiv_PortGetInfo(std::uintptr_t, const char* 
     *maxBaudRate = known.port != nullptr ? known.port->MaxBaudRate : 0;
 
     char text[sizeof "Port -2147483648"];  // the longest label
-    FixedText composed(text);
+    BoundedText composed(text);
     if (known.board != nullptr) composed.Text("Port ").Decimal(known.port->PortNumber);
     const std::size_t length = composed.Length();
     // A buffer too small keeps what it held: hosts may rely on that.

@@ -22,33 +22,44 @@ HRESULT WithRethrow(Rethrow rethrow, Work&& work) {
 // The temporary array that the host fills with entries, each carrying a
 // reference added for the caller. Whatever entry is still in it when it
 // goes, after a failed or partial fetch included, has that reference given
-// back.
+// back. A few entries, as objects of the module have (a board hangs under
+// one parent), fit a fixed array of its own; more take the heap.
 class FetchedEntries {
 public:
     // False when `count` entries would take more than 32 bits of bytes or
     // the memory cannot be had.
     bool Allocate(U32 count) {
         if (count > std::numeric_limits<std::uint32_t>::max() / sizeof(IcwzObject*)) return false;
+        if (count <= kInline) {
+            std::fill_n(inline_, count, nullptr);
+            entries_ = inline_;
+            count_ = count;
+            return true;
+        }
         // calloc rather than a new-expression: an array length beyond what
         // the platform can address throws with new even under nothrow.
-        entries_.reset(static_cast<IcwzObject**>(std::calloc(count, sizeof(IcwzObject*))));
+        allocated_.reset(static_cast<IcwzObject**>(std::calloc(count, sizeof(IcwzObject*))));
+        entries_ = allocated_.get();
         count_ = entries_ ? count : 0;
         return entries_ != nullptr;
     }
     ~FetchedEntries() {
         for (U32 i = 0; i < count_; ++i) GiveBack(i);
     }
-    IcwzObject** Data() { return entries_.get(); }
-    IcwzObject* Entry(U32 index) const { return entries_.get()[index]; }
+    IcwzObject** Data() { return entries_; }
+    IcwzObject* Entry(U32 index) const { return entries_[index]; }
     void GiveBack(U32 index) {
-        if (IcwzObject* entry = std::exchange(entries_.get()[index], nullptr)) entry->Release();
+        if (IcwzObject* entry = std::exchange(entries_[index], nullptr)) entry->Release();
     }
 
 private:
+    static constexpr U32 kInline = 4;
     struct Free {
         void operator()(IcwzObject** entries) const { std::free(entries); }
     };
-    std::unique_ptr<IcwzObject*, Free> entries_;
+    IcwzObject* inline_[kInline];
+    std::unique_ptr<IcwzObject*, Free> allocated_;
+    IcwzObject** entries_ = nullptr;
     U32 count_ = 0;
 };
 

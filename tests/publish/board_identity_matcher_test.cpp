@@ -44,6 +44,22 @@ TEST(BoardIdentityMatcher, TheFirstBoardWithExactlyTheTextMatches) {
     }
 }
 
+// Texts that differ only after their first units, as a board's unique
+// identifier with its old and new name, and texts of the longest length.
+TEST(BoardIdentityMatcher, TextsAlikeInTheirFirstUnitsAreToldApart) {
+    const std::string longest = "51a00001" + std::string(55, 'n');
+    SetBoards({"51a00001Old", "51a00001New", "51a00001", longest.c_str()});
+    const std::u16string longestWide(longest.begin(), longest.end());
+    struct Case {
+        std::u16string text;
+        U32 board;
+    };
+    for (const Case& c : {Case{u"51a00001New", 2}, Case{u"51a00001Old", 1}, Case{u"51a00001", 3},
+                          Case{u"51a00001Ne", 0}, Case{longestWide, 4}, Case{longestWide + u"n", 0}}) {
+        EXPECT_EQ(FirstMatch(c.text.c_str()), c.board) << c.text.size();
+    }
+}
+
 TEST(BoardIdentityMatcher, NoBoardsMatchNothing) {
     SetBoards({});
     EXPECT_EQ(FirstMatch(u""), 0u);

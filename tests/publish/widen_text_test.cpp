@@ -60,6 +60,21 @@ TEST(WidenText, FieldTextOfSixtyThreeCharactersFits) {
     EXPECT_EQ(AsU16(WideFieldText(full).c_str()), std::u16string(63, u'y'));
 }
 
+// A whole field widened comes out as its text alone, whatever lies past
+// the terminator: bytes beyond ASCII there included, and without a
+// terminator it keeps 63 characters.
+TEST(WidenText, AFieldWidenedWholeIsItsTextAlone) {
+    char field[64];
+    std::memset(field, '\xC3', sizeof field);
+    std::memcpy(field, "RS-485", 7);
+    EXPECT_EQ(AsU16(WideFieldText::OfField(field).c_str()), u"RS-485");
+    std::memset(field, 'z', sizeof field);
+    EXPECT_EQ(AsU16(WideFieldText::OfField(field).c_str()), std::u16string(63, u'z'));
+    char name[8] = "COM256";
+    name[7] = '\x80';
+    EXPECT_EQ(AsU16(WideFieldText::OfField(name).c_str()), u"COM256");
+}
+
 #if !defined(_WIN32)
 // Texts in a UTF-8 locale, for the duration of one test.
 class WidenTextUtf8 : public ::testing::Test {
