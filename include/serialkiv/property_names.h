@@ -4,6 +4,8 @@
 // in which tools list them.
 #pragma once
 
+#include <cstddef>
+
 #include "serialkiv/identifiers.h"
 
 struct PropertyIdName {
@@ -40,3 +42,20 @@ inline constexpr PropertyIdName kBoardPropertyNames[] = {
 
 // Reference arrays, on objects of any class.
 inline constexpr PropertyIdName kReferenceArrayNames[] = {{RefChildren, "Children"}, {RefParents, "Parents"}};
+
+namespace property_names_detail {
+template <std::size_t Count>
+inline const char* NameIn(const PropertyIdName (&names)[Count], PropertyId id) {
+    for (const PropertyIdName& named : names)
+        if (named.id == id) return named.name;
+    return nullptr;
+}
+}  // namespace property_names_detail
+
+// The name of a property or reference array, or null for one without.
+inline const char* PropertyNameOf(PropertyId id) {
+    using property_names_detail::NameIn;
+    if (const char* name = NameIn(kPortPropertyNames, id)) return name;
+    if (const char* name = NameIn(kBoardPropertyNames, id)) return name;
+    return NameIn(kReferenceArrayNames, id);
+}

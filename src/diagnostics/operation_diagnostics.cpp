@@ -1,6 +1,6 @@
 #include "diagnostics/operation_diagnostics.h"
 
-#include "diagnostics/status_names.h"
+#include "serialkiv/status_names.h"
 
 namespace diagnostics {
 
@@ -73,8 +73,7 @@ Operation* CurrentOperation() noexcept {
     return nullptr;
 }
 
-Operation::Operation(const char* exportName, Step step, SettingReading reading) noexcept
-    : exportName_(exportName), step_(step) {
+void Operation::Start(SettingReading reading) noexcept {
     if (!output_.Open(reading)) return;
     thread_ = GetCurrentThreadId();
     slot_ = Claim(thread_, this);
@@ -91,7 +90,7 @@ Operation::~Operation() {
 }
 
 HRESULT Operation::Ended(HRESULT result) noexcept {
-    if (on_) WriteClosingLine(StatusName(result), static_cast<std::uint32_t>(result), true);
+    if (on_) WriteClosingLine(SerialKivStatusName(result), static_cast<std::uint32_t>(result), true);
     return result;
 }
 
@@ -111,7 +110,13 @@ void Operation::WriteClosingLine(const char* result, std::uint32_t hex, bool wit
     DiagnosticsLine line;
     StartLine(line);
     if (!arguments_.Empty()) line.Text(" ").Text(arguments_);
-    line.Text(": ").Decimal(driverRequests_).Text(" driver requests, ").Decimal(storeCalls_).Text(" store calls, ");
+    line.Text(": ").Decimal(driverRequests_).Text(" driver requests, ");
+    if (defaultsUsed_ != 0) {
+        line.Decimal(defaultsUsed_)
+            .Text(defaultsUsed_ == 1 ? " attribute unanswered, default used, " : " attributes unanswered, defaults used, ");
+    }
+    line.Decimal(storeCalls_).Text(" store calls, ").Decimal(referenceCalls_).Text(" reference calls, ");
+    line.Decimal(textFrees_).Text(" text frees, ");
     const std::uint64_t fraction = microseconds % 1000;
     line.Decimal(microseconds / 1000).Text(".").Text(kThousandths, fraction < 10 ? 2 : fraction < 100 ? 1 : 0);
     line.Decimal(fraction).Text(" ms: ");

@@ -41,7 +41,10 @@ public:
     IcwzObject** Data() { return entries_.get(); }
     IcwzObject* Entry(U32 index) const { return entries_.get()[index]; }
     void GiveBack(U32 index) {
-        if (IcwzObject* entry = std::exchange(entries_.get()[index], nullptr)) entry->Release();
+        if (IcwzObject* entry = std::exchange(entries_.get()[index], nullptr)) {
+            entry->Release();
+            diagnostics::ReferenceCallMade();
+        }
     }
 
 private:
