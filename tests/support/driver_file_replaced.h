@@ -32,3 +32,7 @@ private:
 
 // The driver variant that lacks the control-request entry.
 inline constexpr char kDriverWithoutEntry[] = "C:\\vy-rt\\test\\serial-without-entry.dll";
+// A library that imports from one that is nowhere to be found.
+inline constexpr char kDriverNeedingAbsentLibrary[] = "C:\\vy-rt\\test\\serial-needing-absent.dll";
+// A text file.
+inline constexpr char kDriverThatIsNoLibrary[] = "C:\\vy-rt\\test\\not-a-library.dll";
