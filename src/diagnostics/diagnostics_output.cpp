@@ -49,9 +49,8 @@ bool IsAbsolutePath(const char* path) noexcept {
 
 }  // namespace
 
-bool DiagnosticsOutput::Open(SettingReading reading) noexcept {
+bool DiagnosticsOutput::Open() noexcept {
     Close();
-    if (!SettingToBeRead(reading)) return false;
     char setting[kSettingSize];
     const DWORD length = GetEnvironmentVariableA(kDiagnosticsSetting, setting, kSettingSize);
     diagnostics_output_detail::lastSeenSet.store(length != 0, std::memory_order_relaxed);

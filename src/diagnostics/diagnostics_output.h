@@ -48,8 +48,9 @@ public:
     DiagnosticsOutput& operator=(const DiagnosticsOutput&) = delete;
     ~DiagnosticsOutput() { Close(); }
 
-    // Reads the setting and opens what it names; whether lines now go somewhere.
-    bool Open(SettingReading reading) noexcept;
+    // Reads the setting and opens what it names; whether lines now go
+    // somewhere. The caller has asked SettingToBeRead first.
+    bool Open() noexcept;
     // Whether the setting asked for every line.
     bool Verbose() const noexcept { return verbose_; }
     // One line, with its line end, in one piece; a failed write is ignored.

@@ -39,7 +39,7 @@ public:
     // object goes.
     Operation(const char* exportName, Step step, SettingReading reading = SettingReading::EveryCall) noexcept
         : exportName_(exportName), step_(step) {
-        if (SettingToBeRead(reading)) Start(reading);
+        if (SettingToBeRead(reading)) Start();
     }
     ~Operation();
     Operation(const Operation&) = delete;
@@ -71,7 +71,7 @@ public:
     void Write(DiagnosticsLine& line) noexcept;
 
 private:
-    void Start(SettingReading reading) noexcept;
+    void Start() noexcept;
     void StartLine(DiagnosticsLine& line) const noexcept;
     void WriteClosingLine(const char* result, std::uint32_t hex, bool withHex) noexcept;
 

@@ -11,6 +11,8 @@
 template <std::size_t Capacity>
 class PlainText {
 public:
+    static constexpr std::size_t kCapacity = Capacity;
+
     PlainText() noexcept { bytes_[0] = '\0'; }
 
     // At most `most` bytes of `text`, up to its terminator; a byte outside

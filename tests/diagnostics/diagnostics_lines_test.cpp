@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "diagnostics/diagnostics_fixture.h"
+#include "diagnostics/operation_diagnostics.h"
 #include "expert/apply_fixture.h"
 #include "publish/detection_fixture.h"
 #include "serialkiv/expert_interfaces.h"
@@ -230,6 +231,29 @@ TEST_F(DetectionLinesTest, TheComparisonAndTheImportFollowTheLastReadingOfTheSet
                                           Closing("SerialKiv_ImportAdvancedSettings \"COM1-and-more\" force 0 tx 0 rx 0 "
                                                   "mode 0",
                                                   0, 0, "0x80004005 E_FAIL")));
+}
+
+// The closing line of a call with the longest arguments and counts of ten
+// thousands: the counts give way, the time and the result stay whole.
+TEST_F(DiagnosticsFileTest, AClosingLineTooLongForItsCountsKeepsItsTimeAndResult) {
+    const DiagnosticsSetting setting(file.path.string());
+    {
+        diagnostics::Operation operation("SerialKiv_DetectBoards", diagnostics::Step::Enumeration);
+        ASSERT_TRUE(operation);
+        operation.Describe().Text(std::string(200, 'a').c_str());
+        for (int i = 0; i < 99999; ++i) {
+            operation.CountDriverRequest();
+            operation.CountDefaultUsed();
+            operation.CountStoreCall();
+            operation.CountReferenceCall();
+            operation.CountTextFree();
+        }
+        operation.Ended(memstore::kNotFound);
+    }
+    EXPECT_THAT(file.Lines(),
+                ElementsAre(::testing::AllOf(::testing::HasSubstr(": 99999 driver requests, 99999 attributes"),
+                                             ::testing::HasSubstr("... "), ::testing::Truly(GivesMilliseconds),
+                                             ::testing::EndsWith(" ms: 0x80070490 HRESULT_FROM_WIN32(ERROR_NOT_FOUND)"))));
 }
 
 class ChangeLinesTest : public DiagnosticsFileTest {
