@@ -1,8 +1,7 @@
 #include "bench_case.h"
 
-#include <cstdio>
-
 #include "measured_counts.h"
+#include "serialkiv/status_names.h"
 
 std::vector<StoreStep> BenchCase::Steps(const std::vector<memstore::StoreCall>& calls) const {
     const std::vector<StoreStep> required = Required().storeSteps;
@@ -36,7 +35,6 @@ std::vector<std::unique_ptr<BenchCase>> SelectedCases(const std::string& only) {
 }
 
 std::string StatusHex(HRESULT status) {
-    char text[11];
-    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(status));
-    return text;
+    char text[SERIALKIV_HEX_TEXT_SIZE];
+    return SerialKivHexText(static_cast<std::uint32_t>(status), text);
 }

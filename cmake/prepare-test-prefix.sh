@@ -9,6 +9,9 @@ if [ "$kind" = wine ]; then
   WINEPREFIX="$prefix" "$runner" cmd /c exit 0 >/dev/null
 fi
 mkdir -p "$prefix/drive_c"
+# Driver files that an earlier run could only move aside (the loader still
+# held them) go now that no program holds them.
+rm -f "$prefix"/drive_c/vy-rt/system/serial.dll.held-*
 while [ $# -ge 2 ]; do
   dest="$prefix/drive_c/$2"
   mkdir -p "$(dirname "$dest")"

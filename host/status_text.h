@@ -7,7 +7,7 @@
 
 // "0x80004005".
 std::string StatusHex(HRESULT status);
-// "E_FAIL"; "unknown status" for a value this host has no name for.
+// "E_FAIL"; "unknown" for a value without a name (the module's own names).
 std::string StatusName(HRESULT status);
 // "0x80004005 E_FAIL".
 std::string StatusText(HRESULT status);

@@ -1,10 +1,9 @@
 #include "store_names.h"
 
-#include <cstdio>
-
 #include "object_id_text.h"
 #include "serialkiv/identifiers.h"
 #include "serialkiv/property_names.h"
+#include "serialkiv/status_names.h"
 
 namespace {
 
@@ -38,9 +37,8 @@ const std::vector<NamedProperty>& NamedProperties() {
 std::string PropertyName(PropertyId property) {
     for (const NamedProperty& named : NamedProperties())
         if (named.id == property) return named.name;
-    char number[11];
-    std::snprintf(number, sizeof number, "0x%08X", static_cast<unsigned>(property));
-    return number;
+    char number[SERIALKIV_HEX_TEXT_SIZE];
+    return SerialKivHexText(property, number);
 }
 
 std::optional<PropertyId> PropertyNamed(const std::string& name, PropertyOwner owner) {

@@ -8,6 +8,7 @@
 #include "atomic_file.h"
 #include "json_input.h"
 #include "serialkiv/identifiers.h"
+#include "serialkiv/status_names.h"
 #include "text_encoding.h"
 
 namespace memstore {
@@ -21,9 +22,8 @@ constexpr const char* kFormat = "serialkiv-memstore";
 constexpr int kVersion = 1;
 
 std::string PropertyText(PropertyId property) {
-    char text[11];
-    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(property));
-    return text;
+    char text[SERIALKIV_HEX_TEXT_SIZE];
+    return SerialKivHexText(property, text);
 }
 
 std::optional<PropertyId> ParsePropertyText(const std::string& text) {

@@ -1,7 +1,7 @@
 // The two views of the store, its object queries and the two enumerators.
-#include <cstdio>
-
 #include "store_interfaces.h"
+
+#include "serialkiv/status_names.h"
 
 namespace memstore {
 
@@ -114,9 +114,8 @@ HRESULT SK_STDCALL IdEnumerator::Next(U32 count, ObjectId* ids, U32* fetched) {
 }
 
 std::string IdEnumerator::Describe() const {
-    char array[16];
-    std::snprintf(array, sizeof array, "0x%08X", static_cast<unsigned>(array_));
-    return std::string("IcwzEnumID over ") + array + " of " + ObjectIdText(owner_);
+    char array[SERIALKIV_HEX_TEXT_SIZE];
+    return std::string("IcwzEnumID over ") + SerialKivHexText(array_, array) + " of " + ObjectIdText(owner_);
 }
 
 HRESULT SK_STDCALL ObjectEnumerator::Next(U32 count, IcwzObject** objects, U32* fetched) {

@@ -47,17 +47,42 @@ inline constexpr DWORD FILE_SHARE_WRITE = 0x0002;
 inline constexpr DWORD OPEN_EXISTING = 3;
 inline constexpr DWORD OPEN_ALWAYS = 4;
 inline constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
+inline constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
+inline constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
+
+// The system errors that the calls below leave for GetLastError.
+inline constexpr DWORD ERROR_FILE_NOT_FOUND = 2;
+inline constexpr DWORD ERROR_PATH_NOT_FOUND = 3;
+inline constexpr DWORD ERROR_MOD_NOT_FOUND = 126;
+inline constexpr DWORD ERROR_PROC_NOT_FOUND = 127;
+inline constexpr DWORD ERROR_BAD_EXE_FORMAT = 193;
 
 // A path with a drive letter ("C:\dir\file.dll") names a file below the
 // directory that the setting SERIALKIV_PREFIX points to, the way a Wine
 // prefix does: drive C is $SERIALKIV_PREFIX/drive_c. Without the setting the
 // prefix is ~/.serialkiv. Any other path is used as it stands.
+//
+// A failure leaves the error that Windows gives for it: ERROR_MOD_NOT_FOUND
+// for a file that is not there and for one whose dependency the loader
+// cannot find, ERROR_BAD_EXE_FORMAT for a file that is no library of this
+// machine's kind, ERROR_PROC_NOT_FOUND for a symbol that one of them lacks
+// (as Windows does for a missing import), and GetProcAddress
+// ERROR_PROC_NOT_FOUND for a name the library does not export.
 HMODULE LoadLibraryA(const char* path);
 FARPROC GetProcAddress(HMODULE module, const char* name);
 BOOL FreeLibrary(HMODULE module);
 BOOL DisableThreadLibraryCalls(HMODULE module);
 LONG InterlockedIncrement(volatile LONG* value);
 LONG InterlockedDecrement(volatile LONG* value);
+
+// The calling thread's last error, as the calls here leave it.
+DWORD GetLastError();
+void SetLastError(DWORD error);
+
+// FILE_ATTRIBUTE_DIRECTORY or FILE_ATTRIBUTE_NORMAL; INVALID_FILE_ATTRIBUTES
+// with ERROR_FILE_NOT_FOUND when nothing is there. Paths map as for
+// LoadLibraryA.
+DWORD GetFileAttributesA(const char* path);
 
 // The process environment. GetEnvironmentVariableA answers as Windows does:
 // the length copied (without the terminator), the size needed (with it)

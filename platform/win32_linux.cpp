@@ -1,6 +1,8 @@
 // The Win32 kernel services over the dynamic loader, atomics and POSIX files.
 #include <dlfcn.h>
+#include <elf.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -13,25 +15,77 @@
 #include "win32.h"
 
 namespace {
+
 std::atomic<unsigned> openLibraryCount{0};
 std::atomic<unsigned> disableThreadLibraryCallsCount{0};
+
+thread_local DWORD lastError = 0;
+
+// Whether the file begins as a shared object of this process's class does.
+bool IsElfOfOwnClass(const char* path) {
+    const int descriptor = open(path, O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) return false;
+    unsigned char identity[EI_NIDENT] = {};
+    const ssize_t got = read(descriptor, identity, sizeof identity);
+    close(descriptor);
+    constexpr unsigned char kOwnClass = sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32;
+    return got == EI_NIDENT && std::memcmp(identity, ELFMAG, SELFMAG) == 0 && identity[EI_CLASS] == kOwnClass;
+}
+
+// The Windows error for a library at `mapped` that dlopen refused, with
+// the loader's reason: the file's own state first, then what the loader
+// says of the libraries it depends on.
+DWORD LoadingError(const char* mapped, const char* reason) {
+    struct stat file{};
+    if (stat(mapped, &file) != 0 || S_ISDIR(file.st_mode)) return ERROR_MOD_NOT_FOUND;
+    if (!IsElfOfOwnClass(mapped)) return ERROR_BAD_EXE_FORMAT;
+    if (reason != nullptr && std::strstr(reason, "undefined symbol") != nullptr) return ERROR_PROC_NOT_FOUND;
+    if (reason != nullptr && std::strstr(reason, "wrong ELF class") != nullptr) return ERROR_BAD_EXE_FORMAT;
+    return ERROR_MOD_NOT_FOUND;
+}
+
 }  // namespace
 
 unsigned platform::OpenLibraryCount() { return openLibraryCount.load(); }
 
+DWORD GetLastError() { return lastError; }
+
+void SetLastError(DWORD error) { lastError = error; }
+
 HMODULE LoadLibraryA(const char* path) {
-    if (path == nullptr) return nullptr;
+    if (path == nullptr) {
+        lastError = ERROR_MOD_NOT_FOUND;
+        return nullptr;
+    }
     char scratch[PATH_MAX];
     const char* mapped = platform::MapDosPathForLoading(path, scratch);
-    if (mapped == nullptr) return nullptr;
+    if (mapped == nullptr) {
+        lastError = ERROR_PATH_NOT_FOUND;
+        return nullptr;
+    }
     HMODULE library = dlopen(mapped, RTLD_NOW | RTLD_LOCAL);
-    if (library != nullptr) openLibraryCount.fetch_add(1);
+    if (library == nullptr) {
+        lastError = LoadingError(mapped, dlerror());
+        return nullptr;
+    }
+    openLibraryCount.fetch_add(1);
     return library;
 }
 
 FARPROC GetProcAddress(HMODULE module, const char* name) {
-    if (module == nullptr || name == nullptr) return nullptr;
-    return reinterpret_cast<FARPROC>(dlsym(module, name));
+    FARPROC proc = module != nullptr && name != nullptr ? reinterpret_cast<FARPROC>(dlsym(module, name)) : nullptr;
+    if (proc == nullptr) lastError = ERROR_PROC_NOT_FOUND;
+    return proc;
+}
+
+DWORD GetFileAttributesA(const char* path) {
+    char mapped[PATH_MAX];
+    struct stat file{};
+    if (path == nullptr || !platform::MapDosPath(path, mapped, sizeof mapped) || stat(mapped, &file) != 0) {
+        lastError = ERROR_FILE_NOT_FOUND;
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    return S_ISDIR(file.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
 }
 
 BOOL FreeLibrary(HMODULE module) {

@@ -9,7 +9,12 @@
 
 #include <utility>
 
-template <class T>
+// Told of every AddRef and Release that a holder makes; by default no one is.
+struct ReferenceCallsUnobserved {
+    static void Called() noexcept {}
+};
+
+template <class T, class Observer = ReferenceCallsUnobserved>
 class InterfaceRef {
 public:
     InterfaceRef() noexcept = default;
@@ -25,9 +30,9 @@ public:
     // AddRef of the new pointer comes before Release of the old one, so that
     // assigning the pointer already held never lets its count reach zero.
     InterfaceRef& operator=(T* pointer) noexcept {
-        if (pointer != nullptr) pointer->AddRef();
+        if (pointer != nullptr) AddRefOf(pointer);
         T* old = std::exchange(pointer_, pointer);
-        if (old != nullptr) old->Release();
+        if (old != nullptr) ReleaseOf(old);
         return *this;
     }
     InterfaceRef& operator=(const InterfaceRef& other) noexcept { return *this = other.pointer_; }
@@ -40,7 +45,7 @@ public:
     }
 
     void Reset() noexcept {
-        if (T* old = std::exchange(pointer_, nullptr)) old->Release();
+        if (T* old = std::exchange(pointer_, nullptr)) ReleaseOf(old);
     }
 
     // For an out argument: the holder is emptied and its slot handed to the
@@ -57,7 +62,15 @@ public:
 
 private:
     void AddRefHeld() noexcept {
-        if (pointer_ != nullptr) pointer_->AddRef();
+        if (pointer_ != nullptr) AddRefOf(pointer_);
+    }
+    static void AddRefOf(T* pointer) noexcept {
+        pointer->AddRef();
+        Observer::Called();
+    }
+    static void ReleaseOf(T* pointer) noexcept {
+        pointer->Release();
+        Observer::Called();
     }
 
     T* pointer_ = nullptr;

@@ -11,6 +11,10 @@
 
 #include "serialkiv/identifiers.h"
 
+#ifdef __cplusplus
+#include <cstddef>
+#endif
+
 typedef struct PropertyIdName {
     PropertyId id;
     const char* name;
@@ -35,4 +39,21 @@ typedef struct PropertyIdName {
 inline constexpr PropertyIdName kPortPropertyNames[] = {SK_PORT_PROPERTY_NAMES};
 inline constexpr PropertyIdName kBoardPropertyNames[] = {SK_BOARD_PROPERTY_NAMES};
 inline constexpr PropertyIdName kReferenceArrayNames[] = {SK_REFERENCE_ARRAY_NAMES};
+
+namespace property_names_detail {
+template <std::size_t Count>
+inline const char* NameIn(const PropertyIdName (&names)[Count], PropertyId id) {
+    for (const PropertyIdName& named : names)
+        if (named.id == id) return named.name;
+    return nullptr;
+}
+}  // namespace property_names_detail
+
+// The name of a property or reference array, or null for one without.
+inline const char* PropertyNameOf(PropertyId id) {
+    using property_names_detail::NameIn;
+    if (const char* name = NameIn(kPortPropertyNames, id)) return name;
+    if (const char* name = NameIn(kBoardPropertyNames, id)) return name;
+    return NameIn(kReferenceArrayNames, id);
+}
 #endif

@@ -1,11 +1,15 @@
 // Where the lines of one export call go, as the process's environment
-// variable SERIALKIV_DIAGNOSTICS says: the word "debugger" sends each line
-// to OutputDebugStringA; any other value is a file that the lines are
-// appended to, opened for the length of the call and shared with readers
-// and other writers. Unset, empty, too long, or a file that cannot be
-// opened: nowhere, in silence.
+// variable SERIALKIV_DIAGNOSTICS says. Blanks around the value do not
+// count, nor does the case of its words. The word "debugger" sends each
+// line to OutputDebugStringA; an absolute path names a file that the lines
+// are appended to, opened for the length of the call and shared with
+// readers and other writers. Before either, "verbose:" asks for a line for
+// every attribute left at its default, too. Unset, empty, too long, a
+// relative path (it would land in whatever folder the host works in) or a
+// file that cannot be opened: nowhere, in silence.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 
 #include "win32.h"
@@ -25,6 +29,18 @@ enum class SettingReading {
     WhileLastSeenSet,
 };
 
+namespace diagnostics_output_detail {
+// Written by every reading, on any thread; a stale value only delays the
+// next reading of the exports that read it only while it was last seen set.
+extern std::atomic<bool> lastSeenSet;
+}  // namespace diagnostics_output_detail
+
+// Whether a call that reads the setting as `reading` says should read it now.
+inline bool SettingToBeRead(SettingReading reading) noexcept {
+    return reading == SettingReading::EveryCall ||
+           diagnostics_output_detail::lastSeenSet.load(std::memory_order_relaxed);
+}
+
 class DiagnosticsOutput {
 public:
     DiagnosticsOutput() noexcept = default;
@@ -32,8 +48,11 @@ public:
     DiagnosticsOutput& operator=(const DiagnosticsOutput&) = delete;
     ~DiagnosticsOutput() { Close(); }
 
-    // Reads the setting and opens what it names; whether lines now go somewhere.
-    bool Open(SettingReading reading) noexcept;
+    // Reads the setting and opens what it names; whether lines now go
+    // somewhere. The caller has asked SettingToBeRead first.
+    bool Open() noexcept;
+    // Whether the setting asked for every line.
+    bool Verbose() const noexcept { return verbose_; }
     // One line, with its line end, in one piece; a failed write is ignored.
     void Write(const char* line, std::size_t length) noexcept;
     void Close() noexcept;
@@ -41,4 +60,5 @@ public:
 private:
     HANDLE file_ = INVALID_HANDLE_VALUE;
     bool debugger_ = false;
+    bool verbose_ = false;
 };

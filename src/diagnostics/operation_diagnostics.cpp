@@ -1,6 +1,6 @@
 #include "diagnostics/operation_diagnostics.h"
 
-#include "diagnostics/status_names.h"
+#include "serialkiv/status_names.h"
 
 namespace diagnostics {
 
@@ -73,9 +73,8 @@ Operation* CurrentOperation() noexcept {
     return nullptr;
 }
 
-Operation::Operation(const char* exportName, Step step, SettingReading reading) noexcept
-    : exportName_(exportName), step_(step) {
-    if (!output_.Open(reading)) return;
+void Operation::Start() noexcept {
+    if (!output_.Open()) return;
     thread_ = GetCurrentThreadId();
     slot_ = Claim(thread_, this);
     on_ = slot_ != kMostAtOnce;
@@ -91,7 +90,7 @@ Operation::~Operation() {
 }
 
 HRESULT Operation::Ended(HRESULT result) noexcept {
-    if (on_) WriteClosingLine(StatusName(result), static_cast<std::uint32_t>(result), true);
+    if (on_) WriteClosingLine(SerialKivStatusName(result), static_cast<std::uint32_t>(result), true);
     return result;
 }
 
@@ -108,15 +107,34 @@ void Operation::WriteClosingLine(const char* result, std::uint32_t hex, bool wit
         frequency.QuadPart > 0 && ticks > 0 ? static_cast<std::uint64_t>(ticks) * 1000000 / frequency.QuadPart : 0;
     static constexpr char kThousandths[] = "000";
 
-    DiagnosticsLine line;
-    StartLine(line);
-    if (!arguments_.Empty()) line.Text(" ").Text(arguments_);
-    line.Text(": ").Decimal(driverRequests_).Text(" driver requests, ").Decimal(storeCalls_).Text(" store calls, ");
+    DiagnosticsLine counted;
+    StartLine(counted);
+    if (!arguments_.Empty()) counted.Text(" ").Text(arguments_);
+    counted.Text(": ").Decimal(driverRequests_).Text(" driver requests, ");
+    if (defaultsUsed_ != 0) {
+        counted.Decimal(defaultsUsed_)
+            .Text(defaultsUsed_ == 1 ? " attribute unanswered, default used, " : " attributes unanswered, defaults used, ");
+    }
+    counted.Decimal(storeCalls_).Text(" store calls, ").Decimal(referenceCalls_).Text(" reference calls, ");
+    counted.Decimal(textFrees_).Text(" text frees, ");
+
+    PlainText<80> ending;
     const std::uint64_t fraction = microseconds % 1000;
-    line.Decimal(microseconds / 1000).Text(".").Text(kThousandths, fraction < 10 ? 2 : fraction < 100 ? 1 : 0);
-    line.Decimal(fraction).Text(" ms: ");
-    if (withHex) line.Hex(hex).Text(" ");
-    line.Text(result);
+    ending.Decimal(microseconds / 1000).Text(".").Text(kThousandths, fraction < 10 ? 2 : fraction < 100 ? 1 : 0);
+    ending.Decimal(fraction).Text(" ms: ");
+    if (withHex) ending.Hex(hex).Text(" ");
+    ending.Text(result);
+
+    // The time and the result always end the line; should the counts of a
+    // call with long arguments not leave room for them, the counts are cut.
+    static constexpr char kCut[] = "... ";
+    DiagnosticsLine line;
+    if (counted.Length() + ending.Length() <= DiagnosticsLine::kCapacity) {
+        line.Text(counted);
+    } else {
+        line.Text(counted.Get(), DiagnosticsLine::kCapacity - ending.Length() - (sizeof kCut - 1)).Text(kCut);
+    }
+    line.Text(ending);
     Write(line);
 }
 

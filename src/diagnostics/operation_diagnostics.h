@@ -1,5 +1,7 @@
 // The diagnostics of one export call: an object on the export's stack that
-// counts the driver requests and store calls the call makes, knows its
+// counts the driver requests, the store calls, the reference calls and the
+// text frees that the call makes, and the attributes left at their
+// defaults because the driver did not answer for them; that knows its
 // step and the port or board it is at, writes a line for each failure as
 // it happens and one when the call ends. The layers below find it through
 // the calling thread (CurrentOperation), so that calls on several threads
@@ -35,7 +37,10 @@ class Operation {
 public:
     // Reads the setting; with it unset, nothing else happens until the
     // object goes.
-    Operation(const char* exportName, Step step, SettingReading reading = SettingReading::EveryCall) noexcept;
+    Operation(const char* exportName, Step step, SettingReading reading = SettingReading::EveryCall) noexcept
+        : exportName_(exportName), step_(step) {
+        if (SettingToBeRead(reading)) Start();
+    }
     ~Operation();
     Operation(const Operation&) = delete;
     Operation& operator=(const Operation&) = delete;
@@ -53,6 +58,11 @@ public:
     // For the notes of the layers below.
     void CountDriverRequest() noexcept { ++driverRequests_; }
     void CountStoreCall() noexcept { ++storeCalls_; }
+    void CountReferenceCall() noexcept { ++referenceCalls_; }
+    void CountTextFree() noexcept { ++textFrees_; }
+    void CountDefaultUsed() noexcept { ++defaultsUsed_; }
+    // Whether the setting asked for a line for every default used, too.
+    bool Verbose() const noexcept { return output_.Verbose(); }
     void Enter(Step step) noexcept { step_ = step; }
     Subject& At() noexcept { return subject_; }
     // A line that begins with the export, the step and the subject, for
@@ -61,6 +71,7 @@ public:
     void Write(DiagnosticsLine& line) noexcept;
 
 private:
+    void Start() noexcept;
     void StartLine(DiagnosticsLine& line) const noexcept;
     void WriteClosingLine(const char* result, std::uint32_t hex, bool withHex) noexcept;
 
@@ -71,6 +82,9 @@ private:
     std::size_t slot_ = 0;
     std::uint32_t driverRequests_ = 0;
     std::uint32_t storeCalls_ = 0;
+    std::uint32_t referenceCalls_ = 0;
+    std::uint32_t textFrees_ = 0;
+    std::uint32_t defaultsUsed_ = 0;
     std::int64_t started_ = 0;
     DiagnosticsOutput output_;
     Arguments arguments_;

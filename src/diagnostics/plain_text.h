@@ -6,9 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "serialkiv/status_names.h"
+
 template <std::size_t Capacity>
 class PlainText {
 public:
+    static constexpr std::size_t kCapacity = Capacity;
+
     PlainText() noexcept { bytes_[0] = '\0'; }
 
     // At most `most` bytes of `text`, up to its terminator; a byte outside
@@ -50,9 +54,8 @@ public:
     }
     // "0x" and eight upper-case digits.
     PlainText& Hex(std::uint32_t value) noexcept {
-        Text("0x");
-        for (int shift = 28; shift >= 0; shift -= 4) Put("0123456789ABCDEF"[(value >> shift) & 0xF]);
-        return *this;
+        char text[SERIALKIV_HEX_TEXT_SIZE];
+        return Text(SerialKivHexText(value, text));
     }
 
     // The text with a line end after it: at most Capacity + 1 bytes.

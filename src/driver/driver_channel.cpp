@@ -30,12 +30,12 @@ HRESULT OpenDriverChannel(DriverChannel& channel) {
     CloseDriverChannel(channel);
     HMODULE library = LoadLibraryA(kSerialDriverPath);
     if (library == nullptr) {
-        diagnostics::Failure("driver library not loaded", status::Fail);
+        diagnostics::DriverNotLoaded(kSerialDriverPath);
         return status::Fail;
     }
     VySerialExpertControlRequestFn entry = EntryFrom(GetProcAddress(library, kSerialDriverEntryName));
     if (entry == nullptr) {
-        diagnostics::Failure("driver library without the entry VySerialExpertControlRequest", status::Fail);
+        diagnostics::DriverEntryMissing(kSerialDriverPath, kSerialDriverEntryName);
         FreeLibrary(library);
         return status::Fail;
     }

@@ -56,12 +56,14 @@ HRESULT ApplyPortRecord(const ObjectRef& port, U32 number, const ChangeRecord& r
     if (Failed(OpenDriverChannel(channel))) return status::Fail;
 
     const std::optional<ResourceName> resource = ResourceNameOf(portName.Get());
+    // A name that the conversion left empty is shown as the store gave it.
+    if (resource && resource->text[0] == '\0') diagnostics::AtItem("record", number, portName.Get());
+    if (resource && resource->text[0] != '\0') diagnostics::AtItem("record", number, resource->text);
     portName.Free();
     if (!resource) {
         diagnostics::Failure("port name that no driver request can carry", status::InvalidArg);
         return status::InvalidArg;
     }
-    diagnostics::AtItem("record", number, resource->text);
 
     if (record.propertyCount != 0 && record.properties == nullptr) return status::Pointer;
     for (U32 i = 0; i < record.propertyCount; ++i) {

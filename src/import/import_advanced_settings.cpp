@@ -92,11 +92,10 @@ HRESULT ImportSettings(const char* port, std::uint8_t forceFifo, U32 txIndex, U3
     return Import(channel, resource, forceFifo, txIndex, rxIndex, modeIndex);
 }
 
-}  // namespace
-
-extern "C" HRESULT SK_STDCALL SerialKiv_ImportAdvancedSettings(std::uintptr_t, const char* port,
-                                                               std::uint8_t forceFifo, U32 txIndex, U32 rxIndex,
-                                                               U32 modeIndex) {
+// The import while the setting may be set: the diagnostics' record is only
+// put together here, away from the import of a process that never set it.
+[[gnu::cold, gnu::noinline]] HRESULT ImportDiagnosed(const char* port, std::uint8_t forceFifo, U32 txIndex,
+                                                     U32 rxIndex, U32 modeIndex) {
     diagnostics::Operation operation("SerialKiv_ImportAdvancedSettings", diagnostics::Step::Import,
                                      SettingReading::WhileLastSeenSet);
     if (operation) {
@@ -106,4 +105,14 @@ extern "C" HRESULT SK_STDCALL SerialKiv_ImportAdvancedSettings(std::uintptr_t, c
         arguments.Text(" tx ").Decimal(txIndex).Text(" rx ").Decimal(rxIndex).Text(" mode ").Decimal(modeIndex);
     }
     return operation.Ended(ImportSettings(port, forceFifo, txIndex, rxIndex, modeIndex));
+}
+
+}  // namespace
+
+extern "C" HRESULT SK_STDCALL SerialKiv_ImportAdvancedSettings(std::uintptr_t, const char* port,
+                                                               std::uint8_t forceFifo, U32 txIndex, U32 rxIndex,
+                                                               U32 modeIndex) {
+    if (SettingToBeRead(SettingReading::WhileLastSeenSet)) [[unlikely]]
+        return ImportDiagnosed(port, forceFifo, txIndex, rxIndex, modeIndex);
+    return ImportSettings(port, forceFifo, txIndex, rxIndex, modeIndex);
 }

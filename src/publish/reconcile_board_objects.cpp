@@ -8,9 +8,11 @@
 namespace {
 
 // The first board whose identity text the object carries, or 0. The text
-// goes back to the host whether it matched or not.
+// goes back to the host whether it matched or not; from here on the lines
+// name the object by it.
 U32 MatchingBoard(const ObjectRef& object, BoardIdentityMatcher& identities) {
     const HostText identity = CheckedGetString(object, PropBoardIdentity);
+    diagnostics::AtItem("board object", 0, identity.Get());
     return identities.FirstMatch(identity.Get());
 }
 

@@ -127,20 +127,29 @@ extern "C" HRESULT SK_STDCALL SerialKiv_PortGetInfo(std::uintptr_t, const char* 
 
 namespace {
 
+// Whether the comparison tells diagnostics of its work. The comparison is
+// made for thousands of pairs while the host sorts: with the setting found
+// unset, its notes are not even tested for.
+enum class Noted : bool { No, Yes };
+
 // A board object's identifier; false when there is no object or its GetID fails.
+template <Noted noted>
 bool IdentifierOf(IcwzObject* board, ObjectId& id) {
     constexpr diagnostics::StoreCallSite kGetId{"IcwzObject::GetID", 0};
     if (board == nullptr) return false;
-    return !Failed(diagnostics::StoreCallMade(kGetId, board->GetID(&id)));
+    const HRESULT result = board->GetID(&id);
+    if constexpr (noted == Noted::Yes) diagnostics::StoreCallMade(kGetId, result);
+    return !Failed(result);
 }
 
+template <Noted noted>
 std::uint8_t CompareBoards(IcwzObject* a, IcwzObject* b) {
     ObjectId idA{};
     ObjectId idB{};
-    diagnostics::AtItem("first board object", 0);
-    if (!IdentifierOf(a, idA)) return 1;
-    diagnostics::AtItem("second board object", 0);
-    if (!IdentifierOf(b, idB)) return 1;
+    if constexpr (noted == Noted::Yes) diagnostics::AtItem("first board object", 0);
+    if (!IdentifierOf<noted>(a, idA)) return 1;
+    if constexpr (noted == Noted::Yes) diagnostics::AtItem("second board object", 0);
+    if (!IdentifierOf<noted>(b, idB)) return 1;
 
     const BoardPlace placeA = PlaceOf(idA);
     const BoardPlace placeB = PlaceOf(idB);
@@ -148,16 +157,21 @@ std::uint8_t CompareBoards(IcwzObject* a, IcwzObject* b) {
     return SecondBoardIsGreater(placeA, placeB) ? 1 : 0;
 }
 
+[[gnu::cold, gnu::noinline]] std::uint8_t CompareBoardsDiagnosed(IcwzObject* a, IcwzObject* b) {
+    diagnostics::Operation operation("SerialKiv_IsSecondBoardGreater", diagnostics::Step::BoardOrder,
+                                     SettingReading::WhileLastSeenSet);
+    if (!operation) return CompareBoards<Noted::No>(a, b);
+    if (a == nullptr) operation.Describe().Listed("no first board object");
+    if (b == nullptr) operation.Describe().Listed("no second board object");
+    return operation.Answered(CompareBoards<Noted::Yes>(a, b));
+}
+
 }  // namespace
 
 extern "C" std::uint8_t SK_STDCALL SerialKiv_IsSecondBoardGreater(IcwzObject* a, IcwzObject* b) {
-    diagnostics::Operation operation("SerialKiv_IsSecondBoardGreater", diagnostics::Step::BoardOrder,
-                                     SettingReading::WhileLastSeenSet);
-    if (operation) {
-        if (a == nullptr) operation.Describe().Listed("no first board object");
-        if (b == nullptr) operation.Describe().Listed("no second board object");
-    }
-    return operation.Answered(CompareBoards(a, b));
+    if (SettingToBeRead(SettingReading::WhileLastSeenSet)) [[unlikely]]
+        return CompareBoardsDiagnosed(a, b);
+    return CompareBoards<Noted::No>(a, b);
 }
 
 extern "C" std::uint8_t SK_STDCALL SerialKiv_IsSecondPortGreater(std::uintptr_t, const char* a, const char* b) {

@@ -11,6 +11,11 @@
 #include "store/host_text.h"
 #include "serialkiv/interface_ref.h"
 
+// The module's holder of a store interface: diagnostics count its AddRef
+// and Release calls.
+template <class T>
+using HeldRef = InterfaceRef<T, diagnostics::ReferenceCallsCounted>;
+
 inline HRESULT ThrowIfFailed(HRESULT result) {
     if (Failed(result)) throw CcwzException{result};
     return result;
@@ -20,7 +25,7 @@ namespace checked_call_detail {
 
 // An empty holder has no method to call; calling through it would crash.
 template <class T>
-T* Callee(const diagnostics::StoreCallSite& site, const InterfaceRef<T>& target) {
+T* Callee(const diagnostics::StoreCallSite& site, const HeldRef<T>& target) {
     if (!target) {
         diagnostics::StoreCallNotMade(site, status::Pointer);
         throw CcwzException{status::Pointer};
@@ -32,7 +37,7 @@ T* Callee(const diagnostics::StoreCallSite& site, const InterfaceRef<T>& target)
 // so that whatever the host leaves there, also on failure, is given back
 // when the holder goes; a plain value is written in place.
 template <class T>
-T** OutSlot(InterfaceRef<T>& holder) {
+T** OutSlot(HeldRef<T>& holder) {
     return holder.OutSlot();
 }
 inline WideChar** OutSlot(HostText& holder) { return holder.OutSlot(); }
@@ -46,7 +51,7 @@ Value* OutSlot(Value& value) {
 // Calls `method` of the held interface with `arguments`; the non-negative
 // status. `site` names the call in diagnostics.
 template <class T, class Method, class... Arguments>
-HRESULT CallChecked(const diagnostics::StoreCallSite& site, const InterfaceRef<T>& target, Method method,
+HRESULT CallChecked(const diagnostics::StoreCallSite& site, const HeldRef<T>& target, Method method,
                     Arguments&&... arguments) {
     T* callee = checked_call_detail::Callee(site, target);
     return ThrowIfFailed(diagnostics::StoreCallMade(site, (callee->*method)(std::forward<Arguments>(arguments)...)));
@@ -57,7 +62,7 @@ HRESULT CallChecked(const diagnostics::StoreCallSite& site, const InterfaceRef<T
 // value. On failure the holder gives back what the host left in it before
 // the exception leaves.
 template <class Result, class T, class Method, class... Arguments>
-Result CallCheckedForResult(const diagnostics::StoreCallSite& site, const InterfaceRef<T>& target, Method method,
+Result CallCheckedForResult(const diagnostics::StoreCallSite& site, const HeldRef<T>& target, Method method,
                             Arguments&&... arguments) {
     Result result{};
     CallChecked(site, target, method, std::forward<Arguments>(arguments)..., checked_call_detail::OutSlot(result));

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "diagnostics/diagnostic_notes.h"
 #include "serialkiv/abi_types.h"
 #include "serialkiv/cwzutils.h"
 
@@ -25,7 +26,10 @@ public:
 
     // A host's cwzFree is not asked to take a null block.
     void Free() noexcept {
-        if (WideChar* text = std::exchange(text_, nullptr)) cwzFree(text);
+        if (WideChar* text = std::exchange(text_, nullptr)) {
+            cwzFree(text);
+            diagnostics::TextFreed();
+        }
     }
 
     // For an out argument, as InterfaceRef::OutSlot.

@@ -49,7 +49,10 @@ public:
     IcwzObject** Data() { return entries_; }
     IcwzObject* Entry(U32 index) const { return entries_[index]; }
     void GiveBack(U32 index) {
-        if (IcwzObject* entry = std::exchange(entries_[index], nullptr)) entry->Release();
+        if (IcwzObject* entry = std::exchange(entries_[index], nullptr)) {
+            entry->Release();
+            diagnostics::ReferenceCallMade();
+        }
     }
 
 private:

@@ -7,12 +7,12 @@
 #include "store/checked_call.h"
 #include "serialkiv/identifiers.h"
 
-using ObjectRef = InterfaceRef<IcwzObject>;
-using StorageRef = InterfaceRef<IcwzStorage>;
-using FastStorageRef = InterfaceRef<IcwzFastStorage>;
-using ObjectQueryRef = InterfaceRef<IcwzObjectQuery>;
-using EnumIdRef = InterfaceRef<IcwzEnumID>;
-using EnumObjectRef = InterfaceRef<IcwzEnumObject>;
+using ObjectRef = HeldRef<IcwzObject>;
+using StorageRef = HeldRef<IcwzStorage>;
+using FastStorageRef = HeldRef<IcwzFastStorage>;
+using ObjectQueryRef = HeldRef<IcwzObjectQuery>;
+using EnumIdRef = HeldRef<IcwzEnumID>;
+using EnumObjectRef = HeldRef<IcwzEnumObject>;
 
 // IcwzObject
 ObjectId CheckedGetID(const ObjectRef& object);

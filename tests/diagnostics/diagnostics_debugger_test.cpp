@@ -48,4 +48,23 @@ TEST(DebuggerLines, EachLineGoesToTheDebuggerWhole) {
                                     "0x80004005 E_FAIL")));
 }
 
+// The setting is read at each call: a process that turns from the
+// debugger to a file writes each call's lines where the setting then says,
+// whatever its case and blanks.
+TEST(DebuggerLines, ACallAfterTheSettingTurnsToAFileWritesThereOnly) {
+    const DiagnosticsFile file;
+    const auto import = ModuleUnderTest().exports().importAdvancedSettings;
+    simserial::LoadRack({{"builtInPorts", {RackPort(5, {{"SerialControllerType", "16550"}})}}});
+    const auto closing =
+        Closing("SerialKiv_ImportAdvancedSettings \"COM5\" force 0 tx 0 rx 0 mode 0", 5, 0, "0x80004005 E_FAIL");
+    const DiagnosticsSetting setting(" Debugger ");
+    EXPECT_THAT(CheckedLines(DebuggerOutputOf([&] { import(0, "COM5", 0, 0, 0, 0); })),
+                ElementsAre(::testing::_, closing));
+    EXPECT_FALSE(std::filesystem::exists(file.path));
+
+    SetEnvironmentVariableA(kDiagnosticsVariable, file.path.string().c_str());
+    EXPECT_EQ(DebuggerOutputOf([&] { import(0, "COM5", 0, 0, 0, 0); }), "");
+    EXPECT_THAT(file.Lines(), ElementsAre(::testing::_, closing));
+}
+
 }  // namespace

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "call_recorder.h"
 #include "support/module_fixture.h"
 #include "support/scratch_files.h"
 #include "win32.h"
@@ -134,15 +135,52 @@ inline bool GivesMilliseconds(const std::string& line) {
     return true;
 }
 
+// What a closing line counts.
+struct ClosingCounts {
+    std::size_t driverRequests = 0;
+    std::size_t storeCalls = 0;
+    std::size_t referenceCalls = 0;  // AddRef and Release
+    std::size_t textFrees = 0;
+    std::size_t defaultsUsed = 0;  // attributes that the driver did not answer for
+};
+
+// The counts of a call as the store and the host's allocator saw them:
+// `freesBefore` is AllocatorCounts().frees before the call. The AddRef
+// that answers a QueryInterface is the store's own, recorded right after it.
+inline ClosingCounts SeenCounts(std::size_t driverRequests, const memstore::CallRecorder& recorder, U32 freesBefore,
+                                std::size_t defaultsUsed = 0) {
+    using memstore::StoreMethod;
+    std::size_t referenceCalls = 0;
+    bool afterQuery = false;
+    for (const memstore::StoreCall& call : recorder.Calls()) {
+        const bool reference = call.method == StoreMethod::AddRef || call.method == StoreMethod::Release;
+        if (reference && !(afterQuery && call.method == StoreMethod::AddRef)) ++referenceCalls;
+        afterQuery = call.method == StoreMethod::QueryInterface;
+    }
+    return {driverRequests, recorder.StatusCalls().size(), referenceCalls, AllocatorCounts().frees - freesBefore,
+            defaultsUsed};
+}
+
+inline std::string CountsText(const ClosingCounts& counts) {
+    std::string text = std::to_string(counts.driverRequests) + " driver requests, ";
+    if (counts.defaultsUsed == 1) text += "1 attribute unanswered, default used, ";
+    if (counts.defaultsUsed > 1) text += std::to_string(counts.defaultsUsed) + " attributes unanswered, defaults used, ";
+    return text + std::to_string(counts.storeCalls) + " store calls, " + std::to_string(counts.referenceCalls) +
+           " reference calls, " + std::to_string(counts.textFrees) + " text frees, ";
+}
+
 // A closing line: the export with its arguments, the counts, a time, and
 // the result.
+inline ::testing::Matcher<std::string> Closing(const std::string& exportAndArguments, const ClosingCounts& counts,
+                                               const std::string& result) {
+    return ::testing::AllOf(::testing::StartsWith("serialkiv "),
+                            ::testing::HasSubstr(": " + exportAndArguments + ": " + CountsText(counts)),
+                            ::testing::Truly(GivesMilliseconds), ::testing::EndsWith(" ms: " + result));
+}
+// A call that takes and gives back no references and texts.
 inline ::testing::Matcher<std::string> Closing(const std::string& exportAndArguments, std::size_t requests,
                                                std::size_t storeCalls, const std::string& result) {
-    return ::testing::AllOf(
-        ::testing::StartsWith("serialkiv "),
-        ::testing::HasSubstr(": " + exportAndArguments + ": " + std::to_string(requests) + " driver requests, " +
-                             std::to_string(storeCalls) + " store calls, "),
-        ::testing::Truly(GivesMilliseconds), ::testing::EndsWith(" ms: " + result));
+    return Closing(exportAndArguments, ClosingCounts{requests, storeCalls}, result);
 }
 
 // A failure line: where, and what failed.

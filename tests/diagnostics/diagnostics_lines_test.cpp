@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "diagnostics/diagnostics_fixture.h"
+#include "diagnostics/operation_diagnostics.h"
 #include "expert/apply_fixture.h"
 #include "publish/detection_fixture.h"
 #include "serialkiv/expert_interfaces.h"
@@ -27,6 +28,14 @@ using ::testing::IsEmpty;
 constexpr HRESULT kInjected = memstore::kInjectedFailure;
 constexpr char kInjectedText[] = "0x80071234 unknown";
 
+// The driver's refusals in its log; but for the one that ends a call, each
+// left an attribute at its default.
+std::size_t RefusedRequests() {
+    std::size_t refused = 0;
+    for (const simserial::LoggedRequest& request : simserial::Log()) refused += request.succeeded ? 0 : 1;
+    return refused;
+}
+
 class DetectionLinesTest : public DetectionTest {
 protected:
     DiagnosticsFile file;
@@ -40,6 +49,8 @@ struct DetectionCase {
     std::string failure;
     const char* found;  // the closing line's arguments
     const char* result;
+    std::size_t endingRefusals = 0;  // the refused requests that end the call
+    std::size_t ownReleases = 0;     // of the arrangement's hooks, not the module's
 };
 
 TEST_F(DetectionLinesTest, EachFailureNamesItsStepSubjectAndCallAndTheCallEndsWithItsCounts) {
@@ -47,10 +58,10 @@ TEST_F(DetectionLinesTest, EachFailureNamesItsStepSubjectAndCallAndTheCallEndsWi
         {"the board's unique identifier is refused",
          [](json& rack, auto&, auto&) { rack["driver"]["failRequests"] = {47}; }, "enumeration, COM3",
          "driver request GetU32 COM3 \"UniqueId\" refused: 0x80004005 E_FAIL", "boards changed 0",
-         "0x80004005 E_FAIL"},
+         "0x80004005 E_FAIL", 1},
         {"the port list is refused", [](json& rack, auto&, auto&) { rack["driver"]["listPortsFails"] = true; },
          "enumeration", "driver request ListPorts refused: 0x80004005 E_FAIL",
-         "boards changed 0", "0x80004005 E_FAIL"},
+         "boards changed 0", "0x80004005 E_FAIL", 1},
         {"the port list is short", [](json& rack, auto&, auto&) { rack["driver"]["listPortsLength"] = 100; },
          "enumeration", "driver request ListPorts answered a presence map of length 100: 0x80004005 E_FAIL",
          "boards changed 0", "0x80004005 E_FAIL"},
@@ -63,11 +74,20 @@ TEST_F(DetectionLinesTest, EachFailureNamesItsStepSubjectAndCallAndTheCallEndsWi
              oldStore.SetValue(oldStore.AddObject(BoardClassId), PropBoardIdentity, u"gone");
              r.FailCall(StoreMethod::GetString, 1, kInjected);
          },
-         "reconciliation, board object 1", std::string("store call IcwzObject::GetString 0xB8C0001A: ") + kInjectedText,
+         "reconciliation, board object 1",
+         std::string("store call IcwzObject::GetString BoardIdentity 0xB8C0001A: ") + kInjectedText,
          "boards changed 0", kInjectedText},
+        {"an old board object that matches no board cannot be removed",
+         [](json&, memstore::MemoryStore& oldStore, CallRecorder& r) {
+             oldStore.SetValue(oldStore.AddObject(BoardClassId), PropBoardIdentity, u"gone \u00E9");
+             r.FailCall(StoreMethod::RemoveObject, 1, memstore::kNotFound);
+         },
+         "reconciliation, board object \"gone ?\"",
+         "store call IcwzFastStorage::RemoveObject: 0x80070490 HRESULT_FROM_WIN32(ERROR_NOT_FOUND)",
+         "boards changed 1", "0x80070490 HRESULT_FROM_WIN32(ERROR_NOT_FOUND)"},
         {"a port value cannot be written",
          [](json&, auto&, CallRecorder& r) { r.FailCall(StoreMethod::SetU32, 3, kInjected); }, "port publication, COM1",
-         std::string("store call IcwzObject::SetU32 0x58C00048: ") + kInjectedText,
+         std::string("store call IcwzObject::SetU32 FifoRxMax 0x58C00048: ") + kInjectedText,
          "boards changed 0", kInjectedText},
         {"the store hands out no port object",
          [](json&, auto&, CallRecorder& r) {
@@ -79,11 +99,11 @@ TEST_F(DetectionLinesTest, EachFailureNamesItsStepSubjectAndCallAndTheCallEndsWi
              });
          },
          "port publication, COM1", "IcwzStorage::CreateInstance handed out no object: 0x80004005 E_FAIL",
-         "boards changed 0", "0x80004005 E_FAIL"},
+         "boards changed 0", "0x80004005 E_FAIL", 0, 1},
         {"a board cannot be hung under the parent",
          [](json&, auto&, CallRecorder& r) { r.FailCall(StoreMethod::AddToReferenceArray, 1, kInjected); },
          "board publication, board 1 \"1234Quad RS-232\"",
-         std::string("store call IcwzObject::AddToReferenceArray 0xEEC0000C: ") + kInjectedText,
+         std::string("store call IcwzObject::AddToReferenceArray Children 0xEEC0000C: ") + kInjectedText,
          "boards changed 1", "0x80004005 E_FAIL"},
     };
     for (const DetectionCase& c : cases) {
@@ -97,6 +117,7 @@ TEST_F(DetectionLinesTest, EachFailureNamesItsStepSubjectAndCallAndTheCallEndsWi
         c.arrange(rack, caseStore, caseRecorder);
         simserial::LoadRack(rack);
         std::uint8_t flag = 0xAA;
+        const U32 freesBefore = AllocatorCounts().frees;
         const HRESULT result =
             ModuleUnderTest().exports().detectBoards(caseStore.Storage(), caseStore.Object(caseParent), &flag);
         EXPECT_NE(result, status::Ok);
@@ -104,21 +125,44 @@ TEST_F(DetectionLinesTest, EachFailureNamesItsStepSubjectAndCallAndTheCallEndsWi
         const std::vector<std::string> lines = file.Lines();
         ASSERT_FALSE(lines.empty());
         EXPECT_THAT(lines, Contains(FailureAt(std::string("SerialKiv_DetectBoards: ") + c.failureAt, c.failure)));
-        EXPECT_THAT(lines.back(), Closing(std::string("SerialKiv_DetectBoards ") + c.found, simserial::Log().size(),
-                                          caseRecorder.StatusCalls().size(), c.result));
+        ClosingCounts counts =
+            SeenCounts(simserial::Log().size(), caseRecorder, freesBefore, RefusedRequests() - c.endingRefusals);
+        counts.referenceCalls -= c.ownReleases;
+        EXPECT_THAT(lines.back(), Closing(std::string("SerialKiv_DetectBoards ") + c.found, counts, c.result));
         EXPECT_THAT(caseStore.UnbalancedReferences(), IsEmpty());
     }
 }
 
-TEST_F(DetectionLinesTest, ARefusedAttributeReadSaysThatTheDefaultIsUsed) {
-    EXPECT_EQ(Detect(RealisticRack()), status::Ok);
-    const std::vector<std::string> lines = file.Lines();
-    EXPECT_THAT(lines, Contains(FailureAt("SerialKiv_DetectBoards: enumeration, COM2",
-                                          "driver request GetText COM2 \"Standard\" refused: default used")));
-    EXPECT_THAT(lines, Contains(FailureAt("SerialKiv_DetectBoards: enumeration, COM6",
-                                          "driver request GetU32 COM6 \"FifoRxMin\" refused: default used")));
-    EXPECT_THAT(lines.back(), Closing("SerialKiv_DetectBoards found 10 ports and 3 boards, boards changed 1",
-                                      simserial::Log().size(), recorder.StatusCalls().size(), "0x00000000 S_OK"));
+// Each attribute left at its default gets a line of its own only when the
+// setting asks for detail; the closing line counts them either way. The
+// second detection finds the first one's boards, reading their texts.
+TEST_F(DetectionLinesTest, RefusedAttributeReadsAreCountedAndEachNamedOnlyWhenVerbose) {
+    for (const bool verbose : {false, true}) {
+        SCOPED_TRACE(verbose ? "verbose" : "plain");
+        const DiagnosticsSetting detail((verbose ? "verbose:" : "") + file.path.string());
+        std::filesystem::remove_all(file.path);
+        recorder.ClearCalls();
+        const U32 freesBefore = AllocatorCounts().frees;
+        EXPECT_EQ(Detect(RealisticRack()), status::Ok);
+        const std::vector<std::string> lines = file.Lines();
+        const auto standard = FailureAt("SerialKiv_DetectBoards: enumeration, COM2",
+                                        "driver request GetText COM2 \"Standard\" refused: default used");
+        const auto fifoMinimum = FailureAt("SerialKiv_DetectBoards: enumeration, COM6",
+                                           "driver request GetU32 COM6 \"FifoRxMin\" refused: default used");
+        if (verbose) {
+            EXPECT_THAT(lines, Contains(standard));
+            EXPECT_THAT(lines, Contains(fifoMinimum));
+            EXPECT_EQ(lines.size(), RefusedRequests() + 1);
+        } else {
+            EXPECT_THAT(lines, ElementsAre(::testing::_));
+        }
+        ASSERT_FALSE(lines.empty());
+        EXPECT_GT(RefusedRequests(), 1u);
+        EXPECT_THAT(lines.back(), Closing(std::string("SerialKiv_DetectBoards found 10 ports and 3 boards, boards changed ") +
+                                              (verbose ? "0" : "1"),
+                                          SeenCounts(simserial::Log().size(), recorder, freesBefore, RefusedRequests()),
+                                          "0x00000000 S_OK"));
+    }
 }
 
 TEST_F(DetectionLinesTest, MissingArgumentsAreNamed) {
@@ -136,7 +180,8 @@ TEST_F(DetectionLinesTest, ABoardNameOfAnyBytesStaysPlainTextWithinTheLine) {
     EXPECT_EQ(Detect(rack), status::Fail);
     EXPECT_THAT(file.Lines(), Contains(FailureAt("SerialKiv_DetectBoards: board publication, board 1 \"1234Quad ?? \"??\" " +
                                                      std::string(63 - 4 - 13, 'x') + "\"",
-                                                 std::string("store call IcwzObject::AddToReferenceArray 0xEEC0000C: ") +
+                                                 std::string("store call IcwzObject::AddToReferenceArray Children "
+                                                             "0xEEC0000C: ") +
                                                      kInjectedText)));
 }
 
@@ -188,17 +233,45 @@ TEST_F(DetectionLinesTest, TheComparisonAndTheImportFollowTheLastReadingOfTheSet
                                                   0, 0, "0x80004005 E_FAIL")));
 }
 
+// The closing line of a call with the longest arguments and counts of ten
+// thousands: the counts give way, the time and the result stay whole.
+TEST_F(DiagnosticsFileTest, AClosingLineTooLongForItsCountsKeepsItsTimeAndResult) {
+    const DiagnosticsSetting setting(file.path.string());
+    {
+        diagnostics::Operation operation("SerialKiv_DetectBoards", diagnostics::Step::Enumeration);
+        ASSERT_TRUE(operation);
+        operation.Describe().Text(std::string(200, 'a').c_str());
+        for (int i = 0; i < 99999; ++i) {
+            operation.CountDriverRequest();
+            operation.CountDefaultUsed();
+            operation.CountStoreCall();
+            operation.CountReferenceCall();
+            operation.CountTextFree();
+        }
+        operation.Ended(memstore::kNotFound);
+    }
+    EXPECT_THAT(file.Lines(),
+                ElementsAre(::testing::AllOf(::testing::HasSubstr(": 99999 driver requests, 99999 attributes"),
+                                             ::testing::HasSubstr("... "), ::testing::Truly(GivesMilliseconds),
+                                             ::testing::EndsWith(" ms: 0x80070490 HRESULT_FROM_WIN32(ERROR_NOT_FOUND)"))));
+}
+
 class ChangeLinesTest : public DiagnosticsFileTest {
 protected:
     HRESULT Apply(const json& rack, const std::vector<ChangeRecord>& records) {
         simserial::LoadRack(rack);
+        freesBefore = AllocatorCounts().frees;
         const HRESULT result = ApplyThroughNewExpert(records);
         EXPECT_THAT(store.UnbalancedReferences(), IsEmpty());
         return result;
     }
 
+    // What the last apply's closing line should count.
+    ClosingCounts Seen(std::size_t driverRequests) const { return SeenCounts(driverRequests, recorder, freesBefore); }
+
     memstore::MemoryStore store;
     CallRecorder recorder;
+    U32 freesBefore = 0;
     DiagnosticsSetting setting{file.path.string()};
 };
 
@@ -217,22 +290,35 @@ TEST_F(ChangeLinesTest, ApplyNamesTheRecordThePortAndTheFailingRequestOrCall) {
     EXPECT_EQ(Apply(TwoPortRack({{"failRequests", {2}}}), records), status::Fail);
     EXPECT_THAT(file.Lines(), ElementsAre(FailureAt("ApplyPortChanges: apply, record 1 \"COM1\"",
                                                     "driver request SetU32 COM1 \"TxFIFO\" = 14 refused: 0x80004005 E_FAIL"),
-                                          Closing("ApplyPortChanges 3 records", 2, 4, "0x80004005 E_FAIL")));
+                                          Closing("ApplyPortChanges 3 records", Seen(2), "0x80004005 E_FAIL")));
 
     std::filesystem::remove_all(file.path);
     recorder.ClearCalls();
     recorder.FailCall(StoreMethod::GetString, 2, kInjected);
     EXPECT_EQ(Apply(TwoPortRack(), records), kInjected);
     EXPECT_THAT(file.Lines(), ElementsAre(FailureAt("ApplyPortChanges: apply, record 3",
-                                                    std::string("store call IcwzObject::GetString 0xB8C00043: ") +
+                                                    std::string("store call IcwzObject::GetString PortName 0xB8C00043: ") +
                                                         kInjectedText),
-                                          Closing("ApplyPortChanges 3 records", 2, 7, kInjectedText)));
+                                          Closing("ApplyPortChanges 3 records", Seen(2), kInjectedText)));
 
     std::filesystem::remove_all(file.path);
+    recorder.ClearCalls();
     EXPECT_EQ(Apply(TwoPortRack(), {{store.Object(overlong), 1, kMode}}), status::InvalidArg);
     EXPECT_THAT(file.Lines(), ElementsAre(FailureAt("ApplyPortChanges: apply, record 1",
                                                     "port name that no driver request can carry: 0x80070057 E_INVALIDARG"),
-                                          Closing("ApplyPortChanges 1 record", 0, 2, "0x80070057 E_INVALIDARG")));
+                                          Closing("ApplyPortChanges 1 record", Seen(0), "0x80070057 E_INVALIDARG")));
+}
+
+// A name that no code page holds reaches the driver as the empty text; the
+// lines show it as they show any text, each unit outside plain ASCII a '?'.
+TEST_F(ChangeLinesTest, APortNameThatDoesNotConvertIsShownAsTheStoreGaveIt) {
+    const ObjectId port = AddPortObject(store, u"COM\u4E2D\u6587", 1);
+    store.SetHooks(&recorder);
+    EXPECT_EQ(Apply(TwoPortRack(), {{store.Object(port), 1, kMode}}), status::Fail);
+    EXPECT_THAT(file.Lines(), ElementsAre(FailureAt("ApplyPortChanges: apply, record 1 \"COM??\"",
+                                                    "driver request SetU32  \"TransceiverMode\" = 1 refused: "
+                                                    "0x80004005 E_FAIL"),
+                                          Closing("ApplyPortChanges 1 record", Seen(1), "0x80004005 E_FAIL")));
 }
 
 TEST_F(ChangeLinesTest, ImportNamesThePortItsSettingsAndTheFailingRequest) {

@@ -1,8 +1,8 @@
 // Diagnostics never change what the module does: every scenario, with
 // failures injected, makes the same store calls and driver requests in the
 // same order, with the same results and out values, whatever the setting
-// says: unset, a file, a file that cannot be opened, the debugger, or a
-// value that is no use.
+// says: unset, a file, a file that cannot be opened, the debugger, either
+// with detail, or a value that is no use.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -160,6 +160,11 @@ Outcome RunScenario(const Scenario& scenario) {
     return host.Finish();
 }
 
+// `text` with blanks after it, `length` characters in all.
+std::string Padded(const std::string& text, std::size_t length) { return text + std::string(length - text.size(), ' '); }
+
+constexpr char kRelativePath[] = "serialkiv-relative-lines.txt";
+
 class UnchangedTest : public DiagnosticsFileTest {};
 
 TEST_F(UnchangedTest, EverySettingLeavesTheSameCallsRequestsAndResults) {
@@ -176,6 +181,14 @@ TEST_F(UnchangedTest, EverySettingLeavesTheSameCallsRequestsAndResults) {
         {"a file in a folder that does not exist", (missingFolder / "lines.txt").string(), false},
         {"a folder", folder.string(), false},
         {"the debugger", "debugger", false},
+        {"the debugger in capitals, a blank after", "DEBUGGER ", false},
+        {"the debugger with detail", " Verbose:debugger", false},
+        {"a file with detail", "verbose:" + file.path.string(), true},
+        {"a file between blanks", "  " + file.path.string() + "\t ", true},
+        {"the longest setting read, blanks after a file", Padded(file.path.string(), 511), true},
+        {"one character more", Padded(file.path.string(), 512), false},
+        {"a relative path", kRelativePath, false},
+        {"a word that only begins with the keyword", "debuggers", false},
         {"the empty text", "", false},
         {"a path too long to be one", std::string(600, 'x'), false},
     };
@@ -198,6 +211,8 @@ TEST_F(UnchangedTest, EverySettingLeavesTheSameCallsRequestsAndResults) {
         }
     }
     EXPECT_FALSE(std::filesystem::exists(missingFolder));
+    EXPECT_FALSE(std::filesystem::exists(kRelativePath)) << "a relative path is never opened";
+    EXPECT_FALSE(std::filesystem::exists("debuggers"));
     EXPECT_TRUE(std::filesystem::is_directory(folder));
     EXPECT_TRUE(std::filesystem::is_empty(folder));
     std::filesystem::remove_all(folder);

@@ -5,7 +5,9 @@
 
 #include <filesystem>
 #include <optional>
+#include <random>
 #include <string>
+#include <system_error>
 
 #include "serialkiv/serial_driver.h"
 #include "support/prefix_file.h"
@@ -18,8 +20,14 @@ public:
         std::filesystem::rename(driver_, kept_);
         if (replacement.has_value()) std::filesystem::copy_file(PrefixFile(*replacement), driver_);
     }
+    // A file that the loader still holds cannot be removed, but it can be
+    // moved aside: Wine keeps a library whose dependency it did not find
+    // mapped until the process ends.
     ~DriverFileReplaced() {
-        std::filesystem::remove(driver_);
+        std::error_code held;
+        if (!std::filesystem::remove(driver_, held) && held) {
+            std::filesystem::rename(driver_, driver_.string() + ".held-" + std::to_string(std::random_device{}()));
+        }
         std::filesystem::rename(kept_, driver_);
     }
     DriverFileReplaced(const DriverFileReplaced&) = delete;
@@ -32,3 +40,7 @@ private:
 
 // The driver variant that lacks the control-request entry.
 inline constexpr char kDriverWithoutEntry[] = "C:\\vy-rt\\test\\serial-without-entry.dll";
+// A library that imports from one that is nowhere to be found.
+inline constexpr char kDriverNeedingAbsentLibrary[] = "C:\\vy-rt\\test\\serial-needing-absent.dll";
+// A text file.
+inline constexpr char kDriverThatIsNoLibrary[] = "C:\\vy-rt\\test\\not-a-library.dll";

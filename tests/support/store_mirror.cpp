@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdio>
 #include <map>
 #include <optional>
 
@@ -10,6 +9,7 @@
 #include "inventory/port_fields.h"
 #include "publish/widen_text.h"
 #include "serialkiv/identifiers.h"
+#include "serialkiv/status_names.h"
 #include "support/store_objects.h"
 
 namespace {
@@ -54,9 +54,8 @@ public:
 
 private:
     static std::string Hex(U32 value) {
-        char text[12];
-        std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(value));
-        return text;
+        char text[SERIALKIV_HEX_TEXT_SIZE];
+        return SerialKivHexText(value, text);
     }
     const MemoryStore& store_;
     std::vector<std::string>& differences_;

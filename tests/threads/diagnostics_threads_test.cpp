@@ -107,13 +107,73 @@ TEST_F(DiagnosedApplyThreadsTest, EachCallWritesItsOwnCountsAndFailures) {
                 EXPECT_THAT(line, FailureAt("ApplyPortChanges: apply, record 1 \"COM4\"",
                                             "driver request SetU32 COM4 \"TxFIFO\" = 8 refused: 0x80004005 E_FAIL"));
             } else {
-                EXPECT_THAT(line, Closing("ApplyPortChanges 1 record", 2, 4,
+                // Each holds the port object once and frees its name.
+                EXPECT_THAT(line, Closing("ApplyPortChanges 1 record", ClosingCounts{2, 4, 2, 1},
                                           refused ? "0x80004005 E_FAIL" : "0x00000000 S_OK"));
             }
         }
         EXPECT_THAT(port.store.UnbalancedReferences(), ::testing::IsEmpty());
     }
     ExpectNothingLeftBehind();
+}
+
+// A board comparison in a store of its own whose first GetID can be held
+// until the test lets it go.
+struct HeldComparison {
+    HeldComparison() { store.SetHooks(&recorder); }
+    std::uint8_t Compare() {
+        return ModuleUnderTest().exports().isSecondBoardGreater(store.Object(first), store.Object(second));
+    }
+    memstore::MemoryStore store;
+    memstore::CallRecorder recorder;
+    ObjectId first = store.AddObject(BoardClassId);
+    ObjectId second = store.AddObject(BoardClassId);
+    DWORD thread = 0;
+};
+
+// 64 diagnosed calls held inside the store at once: one more call goes
+// undiagnosed, and once they have ended a call is diagnosed again.
+TEST(DiagnosedCallsAtOnce, ACallBeyondSixtyFourHeldAtOnceWritesNothing) {
+    constexpr std::size_t kMostAtOnce = 64;
+    const DiagnosticsFile file;
+    std::vector<HeldComparison> held(kMostAtOnce);
+    HeldComparison beyond;
+    std::atomic<std::size_t> arrived{0};
+    std::atomic<bool> letGo{false};
+    for (HeldComparison& comparison : held) {
+        comparison.recorder.RewriteCall(memstore::StoreMethod::GetID, 1, [&](memstore::StoreCall&, HRESULT result) {
+            ++arrived;
+            while (!letGo.load()) std::this_thread::yield();
+            return result;
+        });
+    }
+    const LinesByThread lines = LinesWrittenBy(
+        [&] {
+            std::vector<std::thread> threads;
+            for (HeldComparison& comparison : held) {
+                threads.emplace_back([&comparison] {
+                    comparison.thread = GetCurrentThreadId();
+                    EXPECT_EQ(comparison.Compare(), 0);
+                });
+            }
+            while (arrived.load() != kMostAtOnce) std::this_thread::yield();
+            EXPECT_EQ(beyond.Compare(), 0);  // the 65th
+            letGo.store(true);
+            for (std::thread& thread : threads) thread.join();
+            EXPECT_EQ(beyond.Compare(), 0);  // diagnosed again
+        },
+        file.path);
+
+    const auto closing = Closing("SerialKiv_IsSecondBoardGreater", 0, 2, "answered 0");
+    EXPECT_EQ(lines.size(), kMostAtOnce + 1);
+    for (const HeldComparison& comparison : held) {
+        const auto own = lines.find(comparison.thread);
+        ASSERT_NE(own, lines.end());
+        EXPECT_THAT(own->second, ::testing::ElementsAre(closing));
+    }
+    const auto main = lines.find(GetCurrentThreadId());
+    ASSERT_NE(main, lines.end());
+    EXPECT_THAT(main->second, ::testing::ElementsAre(closing)) << "only the call after the 64 had ended";
 }
 
 }  // namespace
