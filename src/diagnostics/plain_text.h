@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "serialkiv/status_names.h"
+#include "text/bounded_text.h"
 
 template <std::size_t Capacity>
 class PlainText {
@@ -19,43 +20,31 @@ public:
     // printable ASCII becomes '?'.
     PlainText& Text(const char* text, std::size_t most = Capacity) noexcept {
         if (text == nullptr) return Text("(none)");
-        for (std::size_t i = 0; i < most && text[i] != '\0'; ++i) {
-            const char c = text[i];
-            Put(c >= ' ' && c <= '~' ? c : '?');
-        }
-        return *this;
+        return Compose([&](Writer& writer) { writer.Text(text, most); });
     }
     template <std::size_t Other>
     PlainText& Text(const PlainText<Other>& text) noexcept {
-        return Text(text.Get());
+        return Compose([&](Writer& writer) { writer.Text({text.Get(), text.Length()}); });
     }
     // `text` as the next item of a list: after ", " unless it is the first.
     PlainText& Listed(const char* text) noexcept {
-        if (length_ != 0) Text(", ");
+        if (length_ != 0) Compose([](Writer& writer) { writer.Text(", "); });
         return Text(text);
     }
     // `text` in double quotes.
     PlainText& Quoted(const char* text, std::size_t most = Capacity) noexcept {
         if (text == nullptr) return Text("(none)");
-        Put('"');
-        Text(text, most);
-        Put('"');
-        return *this;
+        return Compose([&](Writer& writer) { writer.Text("\"").Text(text, most).Text("\""); });
     }
     PlainText& Decimal(std::uint64_t value) noexcept {
-        char digits[20];
-        std::size_t count = 0;
-        do {
-            digits[count++] = static_cast<char>('0' + value % 10);
-            value /= 10;
-        } while (value != 0);
-        while (count != 0) Put(digits[--count]);
-        return *this;
+        return Compose([value](Writer& writer) { writer.Decimal(value); });
     }
-    // "0x" and eight upper-case digits.
+    // "0x" and eight upper-case digits, as every tool writes statuses and
+    // identifiers.
     PlainText& Hex(std::uint32_t value) noexcept {
         char text[SERIALKIV_HEX_TEXT_SIZE];
-        return Text(SerialKivHexText(value, text));
+        SerialKivHexText(value, text);
+        return Compose([&text](Writer& writer) { writer.Text({text, SERIALKIV_HEX_TEXT_SIZE - 1}); });
     }
 
     // The text with a line end after it: at most Capacity + 1 bytes.
@@ -70,10 +59,15 @@ public:
     void Clear() noexcept { bytes_[length_ = 0] = '\0'; }
 
 private:
-    void Put(char c) noexcept {
-        if (length_ == Capacity) return;
-        bytes_[length_++] = c;
-        bytes_[length_] = '\0';
+    using Writer = BoundedText<TextBytes::PrintableAscii>;
+
+    // One piece written after what the text holds, cut at the capacity.
+    template <class Write>
+    PlainText& Compose(Write write) noexcept {
+        Writer writer(bytes_, Capacity + 1, length_);
+        write(writer);
+        length_ = writer.Length();
+        return *this;
     }
 
     char bytes_[Capacity + 2];  // room for a line end and the terminator
