@@ -9,8 +9,9 @@
 #if defined(_WIN32)
 #include "system_reason.h"
 #else
-#include <dlfcn.h>
 #include <unistd.h>
+
+#include "dos_paths.h"
 #endif
 
 namespace {
@@ -25,9 +26,8 @@ std::string LoadFailureReason(const std::string& path) {
     if (const std::size_t place = reason.find("%1"); place != std::string::npos) reason.replace(place, 2, "the file");
     return reason;
 #else
-    const char* reason = dlerror();
-    if (reason == nullptr) return "the path names no file that can be opened";
-    const std::string text = reason;
+    const std::string text = platform::LastLoaderMessage();
+    if (text.empty()) return "the path names no file that can be opened";
     return text.starts_with(path + ": ") ? text.substr(path.size() + 2) : text;
 #endif
 }

@@ -32,6 +32,11 @@ const char* MapDosPathForLoading(const char* path, char (&scratch)[PATH_MAX]);
 // a count that holds also where a library stays mapped after its release.
 unsigned OpenLibraryCount();
 
+// What the dynamic loader said when LoadLibraryA last failed on this
+// thread, for tools that show it beside the error number; empty when it
+// said nothing.
+const char* LastLoaderMessage();
+
 // How often DisableThreadLibraryCalls was called in this process.
 unsigned DisableThreadLibraryCallsCount();
 

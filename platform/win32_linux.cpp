@@ -20,6 +20,13 @@ std::atomic<unsigned> openLibraryCount{0};
 std::atomic<unsigned> disableThreadLibraryCallsCount{0};
 
 thread_local DWORD lastError = 0;
+// A fixed field, as the module loads its driver through LoadLibraryA.
+thread_local char lastLoaderMessage[512] = "";
+
+void KeepLoaderMessage(const char* message) {
+    std::strncpy(lastLoaderMessage, message != nullptr ? message : "", sizeof lastLoaderMessage - 1);
+    lastLoaderMessage[sizeof lastLoaderMessage - 1] = '\0';
+}
 
 // Whether the file begins as a shared object of this process's class does.
 bool IsElfOfOwnClass(const char* path) {
@@ -48,6 +55,8 @@ DWORD LoadingError(const char* mapped, const char* reason) {
 
 unsigned platform::OpenLibraryCount() { return openLibraryCount.load(); }
 
+const char* platform::LastLoaderMessage() { return lastLoaderMessage; }
+
 DWORD GetLastError() { return lastError; }
 
 void SetLastError(DWORD error) { lastError = error; }
@@ -55,17 +64,21 @@ void SetLastError(DWORD error) { lastError = error; }
 HMODULE LoadLibraryA(const char* path) {
     if (path == nullptr) {
         lastError = ERROR_MOD_NOT_FOUND;
+        KeepLoaderMessage(nullptr);
         return nullptr;
     }
     char scratch[PATH_MAX];
     const char* mapped = platform::MapDosPathForLoading(path, scratch);
     if (mapped == nullptr) {
         lastError = ERROR_PATH_NOT_FOUND;
+        KeepLoaderMessage(nullptr);
         return nullptr;
     }
     HMODULE library = dlopen(mapped, RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {
-        lastError = LoadingError(mapped, dlerror());
+        const char* message = dlerror();
+        KeepLoaderMessage(message);
+        lastError = LoadingError(mapped, message);
         return nullptr;
     }
     openLibraryCount.fetch_add(1);
