@@ -1,31 +1,36 @@
 #include "board_object_index.h"
 
-#include <cstring>
+namespace board_object_index {
 
-#include "board_number_table.h"
-#include "inventory_tables.h"
+BoardNumberTable boardsByObject;
+IndexedBoard indexedBoards[kBoardSlots];
+bool stale = false;
 
 namespace {
 
-// Static like the table it mirrors, and like it written only by a
-// detection; the queries read it.
-BoardNumberTable boardsByObject;
-bool stale = false;
-
-std::uint32_t HashOf(const ObjectId& id) {
-    std::uint32_t words[4];
-    static_assert(sizeof words == sizeof id);
-    std::memcpy(words, &id, sizeof id);
-    return words[0] ^ (words[1] * 0x85EBCA6Bu) ^ (words[2] * 0xC2B2AE35u) ^ (words[3] * 0x27D4EB2Fu);
+auto IndexedAs(const ObjectId& id) {
+    return [&id](U32 board) { return SameObjectId(indexedBoards[board].id, id); };
 }
 
-U32 Find(const ObjectId& id) {
-    return boardsByObject.Find(HashOf(id), [&id](U32 board) { return SameObjectId(BoardTable.Boards[board].Id, id); });
-}
+const IndexedBoard* Entry(U32 board) { return board != 0 ? &indexedBoards[board] : nullptr; }
 
 }  // namespace
 
-void MarkBoardObjectIndexStale() { stale = true; }
+const IndexedBoard* FindPastFirstSlot(const ObjectId& id, std::uint32_t firstSlot) {
+    if (boardsByObject.BoardAt(firstSlot) != 0) return Entry(boardsByObject.FindAfter(firstSlot, IndexedAs(id)));
+    if (!stale) return nullptr;
+    IndexBoardObjects();
+    return Entry(boardsByObject.Find(HashOf(id), IndexedAs(id)));
+}
+
+}  // namespace board_object_index
+
+using namespace board_object_index;
+
+void MarkBoardObjectIndexStale() {
+    boardsByObject.Clear();
+    stale = true;
+}
 
 void IndexBoardObjects() noexcept {
     boardsByObject.Clear();
@@ -33,13 +38,10 @@ void IndexBoardObjects() noexcept {
     // order; of boards with one identifier the first is the one found.
     for (U32 board = 1; board <= BoardTable.Count; ++board) {
         const BoardRecord& record = BoardTable.Boards[board];
-        if (record.UniqueId == kNotReported || Find(record.Id) != 0) continue;
+        if (record.UniqueId == kNotReported || boardsByObject.Find(HashOf(record.Id), IndexedAs(record.Id)) != 0)
+            continue;
+        indexedBoards[board] = {record.Id, OrderKeyOf(record)};
         boardsByObject.Add(HashOf(record.Id), board);
     }
     stale = false;
-}
-
-U32 BoardOfObject(const ObjectId& id) {
-    if (stale) IndexBoardObjects();
-    return Find(id);
 }

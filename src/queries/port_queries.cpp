@@ -64,38 +64,6 @@ bool PassesComTest(const char* name) {
     return true;
 }
 
-// A board's unique identifier and where it sits, once found in the inventory.
-struct BoardPlace {
-    bool found = false;
-    U32 uniqueId = 0;
-    U32 chassis = 0;
-    U32 slot = 0;
-};
-
-// A board without a readable unique identifier takes no part in the order.
-BoardPlace PlaceOf(const ObjectId& id) {
-    const U32 number = BoardOfObject(id);
-    if (number == 0) return {};
-    const BoardRecord& board = BoardTable.Boards[number];
-    return {true, board.UniqueId, board.ChassisNumber, board.SlotNumber};
-}
-
-bool HasLocation(const BoardPlace& board) { return board.chassis != kNotReported && board.slot != kNotReported; }
-
-// Location first; without one on either side, the upper halves of the
-// unique identifiers ascending and, within one upper half, the lower halves
-// descending.
-bool SecondBoardIsGreater(const BoardPlace& a, const BoardPlace& b) {
-    if (HasLocation(a) && HasLocation(b)) {
-        if (b.chassis != a.chassis) return b.chassis > a.chassis;
-        return b.slot > a.slot;
-    }
-    const U32 upperA = a.uniqueId >> 16;
-    const U32 upperB = b.uniqueId >> 16;
-    if (upperB != upperA) return upperB > upperA;
-    return b.uniqueId < a.uniqueId;
-}
-
 }  // namespace
 
 extern "C" HRESULT SK_STDCALL SerialKiv_PortFindBoard(std::uintptr_t, const char* port, ObjectId* boardId,
@@ -151,10 +119,13 @@ std::uint8_t CompareBoards(IcwzObject* a, IcwzObject* b) {
     if constexpr (noted == Noted::Yes) diagnostics::AtItem("second board object", 0);
     if (!IdentifierOf<noted>(b, idB)) return 1;
 
-    const BoardPlace placeA = PlaceOf(idA);
-    const BoardPlace placeB = PlaceOf(idB);
-    if (!placeA.found || !placeB.found) return 0;
-    return SecondBoardIsGreater(placeA, placeB) ? 1 : 0;
+    // A board without a readable unique identifier is never found: it takes
+    // no part in the order.
+    const BoardOrderKey* keyA = OrderKeyOfObject(idA);
+    if (keyA == nullptr) return 0;
+    const BoardOrderKey* keyB = OrderKeyOfObject(idB);
+    if (keyB == nullptr) return 0;
+    return SecondBoardIsGreater(*keyA, *keyB) ? 1 : 0;
 }
 
 [[gnu::cold, gnu::noinline]] std::uint8_t CompareBoardsDiagnosed(IcwzObject* a, IcwzObject* b) {

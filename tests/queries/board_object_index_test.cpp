@@ -6,6 +6,7 @@
 // 1 to Count finds first.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <vector>
 
 #include "call_recorder.h"
@@ -104,6 +105,31 @@ TEST_F(BoardObjectIndexWithoutDetection, ATableFilledByEnumerationAloneIsIndexed
     ExpectIndexAgreesWithWalk(store);
     EXPECT_EQ(BoardOfObject(BoardTable.Boards[2].Id), 2u);
     EXPECT_EQ(BoardOfObject(BoardTable.Boards[3].Id), 0u) << "a board without a readable identifier";
+}
+
+// Four identifiers whose lookups start at one slot.
+std::vector<ObjectId> IdentifiersSharingAFirstSlot() {
+    std::map<std::uint32_t, std::vector<ObjectId>> bySlot;
+    for (U32 number = 1;; ++number) {
+        const ObjectId id{number, 0x51, 0x07, {1, 2, 3, 4, 5, 6, 7, 8}};
+        std::vector<ObjectId>& sharing = bySlot[BoardNumberTable::FirstSlot(board_object_index::HashOf(id))];
+        sharing.push_back(id);
+        if (sharing.size() == 4) return sharing;
+    }
+}
+
+TEST_F(BoardObjectIndexWithoutDetection, IdentifiersSharingAFirstSlotAreFoundAsTheWalkFindsThem) {
+    Open(kEarlierRack);
+    ASSERT_EQ(EnumeratePorts(channel), status::Ok);
+    const std::vector<ObjectId> ids = IdentifiersSharingAFirstSlot();
+    // Board 3 has no readable identifier: the second of ids[2] is found.
+    const ObjectId tableIds[] = {ids[0], ids[1], ids[2], ids[2], ids[1]};
+    for (U32 board = 1; board <= BoardTable.Count; ++board) BoardTable.Boards[board].Id = tableIds[board - 1];
+    const U32 expected[] = {1, 2, 4, 0};
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        EXPECT_EQ(BoardOfObject(ids[i]), expected[i]) << memstore::ObjectIdText(ids[i]);
+        EXPECT_EQ(BoardOfObject(ids[i]), WalkedBoard(ids[i])) << memstore::ObjectIdText(ids[i]);
+    }
 }
 
 }  // namespace
