@@ -38,10 +38,11 @@ void IndexBoardObjects() noexcept {
     // order; of boards with one identifier the first is the one found.
     for (U32 board = 1; board <= BoardTable.Count; ++board) {
         const BoardRecord& record = BoardTable.Boards[board];
-        if (record.UniqueId == kNotReported || boardsByObject.Find(HashOf(record.Id), IndexedAs(record.Id)) != 0)
-            continue;
+        if (record.UniqueId == kNotReported) continue;
+        const std::uintptr_t hash = HashOf(record.Id);
+        if (boardsByObject.Find(hash, IndexedAs(record.Id)) != 0) continue;
         indexedBoards[board] = {record.Id, OrderKeyOf(record)};
-        boardsByObject.Add(HashOf(record.Id), board);
+        boardsByObject.Add(hash, board);
     }
     stale = false;
 }
