@@ -16,7 +16,11 @@ namespace {
 // The number in a port number text such as "Port17": the first four
 // characters are never part of it, and a text too short to have a fifth
 // character gives 0.
-I32 ParsePortNumber(const char* text) { return strnlen(text, 4) < 4 ? 0 : ParseDecimal(text + 4); }
+I32 ParsePortNumber(const char* text) {
+    for (int i = 0; i < 4; ++i)
+        if (text[i] == '\0') return 0;
+    return ParseShortDecimal(text + 4);
+}
 
 void ToUpperCase(char* text) {
     for (; *text != '\0'; ++text) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "inventory/board_number_table.h"
 #include "publish/widen_text.h"
@@ -35,9 +36,26 @@ std::uint32_t HashOf(const Unit* text) {
 
 const unsigned char* Bytes(const char* text) { return reinterpret_cast<const unsigned char*>(text); }
 
-bool IsAscii(const char* text) {
-    for (std::size_t i = 0; i < kLongest && text[i] != '\0'; ++i) {
-        if (Bytes(text)[i] >= 0x80) return false;
+// Whether the characters before the terminator (63 at most) are ASCII.
+// Eight bytes at a time, as the field is whole words long: a word without
+// the terminator in it has to be ASCII throughout; in the word that holds
+// it, the bytes before it are looked at one by one.
+bool IsAscii(const char (&text)[kInventoryTextSize]) {
+    static_assert(kInventoryTextSize % sizeof(std::uint64_t) == 0);
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kTops = 0x8080808080808080u;
+    for (std::size_t at = 0; at < kInventoryTextSize; at += sizeof(std::uint64_t)) {
+        std::uint64_t word;
+        std::memcpy(&word, text + at, sizeof word);
+        const bool holdsTerminator = ((word - kOnes) & ~word & kTops) != 0;
+        if (!holdsTerminator && at + sizeof word <= kLongest) {
+            if ((word & kTops) != 0) return false;
+            continue;
+        }
+        for (std::size_t i = at; i < kLongest && text[i] != '\0'; ++i) {
+            if (Bytes(text)[i] >= 0x80) return false;
+        }
+        return true;
     }
     return true;
 }
@@ -66,7 +84,7 @@ void IndexIdentities() {
     boardsByIdentity.Clear();
     for (U32 board = 1; board <= BoardTable.Count; ++board) {
         const char* identity = BoardTable.Boards[board].IdentityText;
-        identityIsAscii[board] = IsAscii(identity);
+        identityIsAscii[board] = IsAscii(BoardTable.Boards[board].IdentityText);
         if (identityIsAscii[board]) {
             identityHashes[board] = HashOf(Bytes(identity));
         } else {

@@ -34,24 +34,8 @@ bool BoardIsCurrent(const BoardRecord* board) {
     return index >= 1 && static_cast<U32>(index) <= BoardTable.Count;
 }
 
-// The number after the prefix: a name as the module writes them, one to
-// three digits and its end, is read in place; any other as ParseDecimal
-// reads it, which gives a plain name the same number.
-std::int64_t PortNumberOf(const char* nameAfterPrefix) {
-    unsigned number = 0;
-    for (std::size_t i = 0; i < 3; ++i) {
-        const unsigned digit = static_cast<unsigned char>(nameAfterPrefix[i]) - unsigned{'0'};
-        if (digit > 9) {
-            if (i != 0 && nameAfterPrefix[i] == '\0') return number;
-            return ParseDecimal(nameAfterPrefix);
-        }
-        number = number * 10 + digit;
-    }
-    return nameAfterPrefix[3] == '\0' ? number : ParseDecimal(nameAfterPrefix);
-}
-
 KnownPort LookUpPort(const char* nameAfterPrefix) {
-    const std::int64_t number = PortNumberOf(nameAfterPrefix);
+    const std::int64_t number = ParseShortDecimal(nameAfterPrefix);
     if (number < 0 || number > static_cast<std::int64_t>(kHighestComNumber)) return {};
     const PortRecord& port = PortTable[number];
     if (port.Name[0] == '\0' || !BoardIsCurrent(port.Board)) return {};

@@ -74,6 +74,17 @@ TEST(BoardIdentityMatcher, AnUnconvertibleIdentityIsTheEmptyText) {
     EXPECT_EQ(FirstMatch(u"12"), 0u);
     EXPECT_EQ(FirstMatch(nullptr), 1u);
 }
+
+// The byte above 0x7F at either side of a word's end and last before the
+// field's terminator, a field's length being looked at eight bytes at a time.
+TEST(BoardIdentityMatcher, AByteAboveAsciiAnywhereMakesTheTextUnconvertible) {
+    for (const std::size_t at : {std::size_t{0}, std::size_t{7}, std::size_t{8}, std::size_t{15}, std::size_t{62}}) {
+        std::string identity(63, 'b');
+        identity[at] = '\xe9';
+        SetBoards({identity.c_str()});
+        EXPECT_EQ(FirstMatch(nullptr), 1u) << at;
+    }
+}
 #endif
 
 // Each reconciliation widens the texts of its own detection.
