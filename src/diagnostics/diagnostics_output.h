@@ -35,10 +35,15 @@ namespace diagnostics_output_detail {
 extern std::atomic<bool> lastSeenSet;
 }  // namespace diagnostics_output_detail
 
-// Whether a call that reads the setting as `reading` says should read it now.
+// Whether a call that reads the setting as `reading` says should read it
+// now. At every call that is a question for the setting's size alone, which
+// with the setting unset is the whole of the reading.
 inline bool SettingToBeRead(SettingReading reading) noexcept {
-    return reading == SettingReading::EveryCall ||
-           diagnostics_output_detail::lastSeenSet.load(std::memory_order_relaxed);
+    if (reading == SettingReading::WhileLastSeenSet)
+        return diagnostics_output_detail::lastSeenSet.load(std::memory_order_relaxed);
+    if (GetEnvironmentVariableA(kDiagnosticsSetting, nullptr, 0) != 0) return true;
+    diagnostics_output_detail::lastSeenSet.store(false, std::memory_order_relaxed);
+    return false;
 }
 
 class DiagnosticsOutput {

@@ -49,13 +49,28 @@ HRESULT SK_STDCALL cSerialResourceExpert::Slot9(U32 a1, U32) { return Slot8(a1, 
 HRESULT SK_STDCALL cSerialResourceExpert::Slot10(U32, U32, U32, U32) { return status::Ok; }
 HRESULT SK_STDCALL cSerialResourceExpert::Slot11(U32, U32, U32, U32, U32, U32, U32, U32) { return status::Ok; }
 
-// Arguments 2 and 4 are the host's and not looked at; 1 and 3 must be 0.
-HRESULT SK_STDCALL cSerialResourceExpert::ApplyPortChanges(U32 a1, U32, U32 a3, U32, U32 recordCount,
-                                                           const ChangeRecord* records) {
+namespace {
+
+// Arguments 1 and 3 must be 0.
+HRESULT ApplyChanges(U32 a1, U32 a3, U32 recordCount, const ChangeRecord* records) {
+    if (a1 != 0 || a3 != 0) return status::Fail;
+    return ApplyChangedPortSettings(recordCount, records);
+}
+
+HRESULT ApplyChangesDiagnosed(U32 a1, U32 a3, U32 recordCount, const ChangeRecord* records) {
     diagnostics::Operation operation("ApplyPortChanges", diagnostics::Step::Apply);
     if (operation) operation.Describe().Decimal(recordCount).Text(recordCount == 1 ? " record" : " records");
-    if (a1 != 0 || a3 != 0) return operation.Ended(status::Fail);
-    return operation.Ended(ApplyChangedPortSettings(recordCount, records));
+    return operation.Ended(ApplyChanges(a1, a3, recordCount, records));
+}
+
+}  // namespace
+
+// Arguments 2 and 4 are the host's and not looked at.
+HRESULT SK_STDCALL cSerialResourceExpert::ApplyPortChanges(U32 a1, U32, U32 a3, U32, U32 recordCount,
+                                                           const ChangeRecord* records) {
+    if (SettingToBeRead(SettingReading::EveryCall)) [[unlikely]]
+        return ApplyChangesDiagnosed(a1, a3, recordCount, records);
+    return ApplyChanges(a1, a3, recordCount, records);
 }
 
 void* SK_STDCALL cSerialResourceExpert::Destroy(U32 flags) {

@@ -80,12 +80,18 @@ void DescribeDetection(diagnostics::Arguments& description, const IcwzStorage* s
     description.Listed("boards changed ").Decimal(*boardsChanged);
 }
 
-}  // namespace
-
-extern "C" HRESULT SK_STDCALL SerialKiv_DetectBoards(IcwzStorage* storage, IcwzObject* parent,
-                                                     std::uint8_t* boardsChanged) {
+HRESULT DetectBoardsDiagnosed(IcwzStorage* storage, IcwzObject* parent, std::uint8_t* boardsChanged) {
     diagnostics::Operation operation("SerialKiv_DetectBoards", diagnostics::Step::DriverLoading);
     const HRESULT result = StatusOfBody([&] { return DetectBoards(storage, parent, boardsChanged); });
     if (operation) DescribeDetection(operation.Describe(), storage, parent, boardsChanged, result);
     return operation.Ended(result);
+}
+
+}  // namespace
+
+extern "C" HRESULT SK_STDCALL SerialKiv_DetectBoards(IcwzStorage* storage, IcwzObject* parent,
+                                                     std::uint8_t* boardsChanged) {
+    if (SettingToBeRead(SettingReading::EveryCall)) [[unlikely]]
+        return DetectBoardsDiagnosed(storage, parent, boardsChanged);
+    return StatusOfBody([&] { return DetectBoards(storage, parent, boardsChanged); });
 }
