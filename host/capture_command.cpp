@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "command_words.h"
 #include "commands.h"
 #include "common_options.h"
 #include "driver_placement.h"
@@ -149,7 +150,7 @@ public:
 
     int Run() override {
         if (!session_.installedDriver) {
-            LoadRackIntoSimulator(session_.rack);
+            LoadRackIntoSimulator(FileCallPath(session_.rack));
             PlaceSimulatedDriverAndNote();
         } else if (const std::string installed = InstalledDriverPath(); !std::filesystem::exists(installed)) {
             std::fprintf(stderr, "serialkiv-host: no serial driver is installed at %s\n", installed.c_str());

@@ -1,5 +1,6 @@
 // install-driver: the simulated driver at the fixed path, answering for a
 // rack on its own in any program that loads it.
+#include "command_words.h"
 #include "commands.h"
 #include "common_options.h"
 #include "driver_placement.h"
@@ -40,7 +41,7 @@ public:
     int Run() override {
         InstallResult result;
         result.rack = rack_;
-        result.done = InstallSimulatedDriver(rack_);
+        result.done = InstallSimulatedDriver(FileCallPath(rack_));
         result.driver = InstalledDriverPath();
         return Report(Name(), output_).Print(result);
     }

@@ -124,7 +124,11 @@ TEST_F(InstalledDriverTool, InstallingLeavesAnotherDriverAloneAndABadRackPlacesN
 }
 
 TEST_F(InstalledDriverTool, TheCaptureGoesToAnyFileNamed) {
-    ASSERT_EQ(Run({"install-driver", Example("lab-rack.json")}).exitCode, 0);
+    // A rack whose name is beyond ASCII, as the tool is given it: UTF-8.
+    const fs::path rack = scratch_ / fs::path(u8"r\u00e4ck.json");
+    fs::copy_file(Example("lab-rack.json"), rack);
+    const std::u8string rackName = rack.u8string();
+    ASSERT_EQ(Run({"install-driver", std::string(rackName.begin(), rackName.end())}).exitCode, 0);
     const ToolRun piped = Run({"capture", "--installed-driver"});
     ASSERT_EQ(piped.exitCode, 0) << piped.err;
     const WorkingFolder here(scratch_);
