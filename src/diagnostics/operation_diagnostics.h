@@ -35,12 +35,10 @@ using Subject = PlainText<96>;
 
 class Operation {
 public:
-    // Reads the setting; with it unset, nothing else happens until the
-    // object goes.
-    Operation(const char* exportName, Step step, SettingReading reading = SettingReading::EveryCall) noexcept
-        : exportName_(exportName), step_(step) {
-        if (SettingToBeRead(reading)) Start();
-    }
+    // Made by an export once SettingToBeRead said so: reads the setting
+    // whole and opens what it names; when that is nowhere, nothing else
+    // happens until the object goes.
+    Operation(const char* exportName, Step step) noexcept : exportName_(exportName), step_(step) { Start(); }
     ~Operation();
     Operation(const Operation&) = delete;
     Operation& operator=(const Operation&) = delete;

@@ -96,8 +96,7 @@ HRESULT ImportSettings(const char* port, std::uint8_t forceFifo, U32 txIndex, U3
 // put together here, away from the import of a process that never set it.
 [[gnu::cold, gnu::noinline]] HRESULT ImportDiagnosed(const char* port, std::uint8_t forceFifo, U32 txIndex,
                                                      U32 rxIndex, U32 modeIndex) {
-    diagnostics::Operation operation("SerialKiv_ImportAdvancedSettings", diagnostics::Step::Import,
-                                     SettingReading::WhileLastSeenSet);
+    diagnostics::Operation operation("SerialKiv_ImportAdvancedSettings", diagnostics::Step::Import);
     if (operation) {
         // The name as far as a port name can go, and a little: enough to see what the host passed.
         diagnostics::Arguments& arguments = operation.Describe();

@@ -113,8 +113,7 @@ std::uint8_t CompareBoards(IcwzObject* a, IcwzObject* b) {
 }
 
 [[gnu::cold, gnu::noinline]] std::uint8_t CompareBoardsDiagnosed(IcwzObject* a, IcwzObject* b) {
-    diagnostics::Operation operation("SerialKiv_IsSecondBoardGreater", diagnostics::Step::BoardOrder,
-                                     SettingReading::WhileLastSeenSet);
+    diagnostics::Operation operation("SerialKiv_IsSecondBoardGreater", diagnostics::Step::BoardOrder);
     if (!operation) return CompareBoards<Noted::No>(a, b);
     if (a == nullptr) operation.Describe().Listed("no first board object");
     if (b == nullptr) operation.Describe().Listed("no second board object");
