@@ -7,9 +7,9 @@
 # find the packaged module and leave the same store and print the same as
 # the tools of the release build itself.
 # Arguments: the source folder, the release build folder, the project
-# version, the Wine runner, a work folder (emptied first).
+# version, its copyright line, the Wine runner, a work folder (emptied first).
 set -euo pipefail
-source=$1 release=$2 version=$3 wine=$4 work=$5
+source=$1 release=$2 version=$3 copyright=$4 wine=$5 work=$6
 name=serialkiv-$version-win32
 fail() { echo "FAIL: $*"; exit 1; }
 
@@ -56,7 +56,7 @@ done
 
 # Entries in sorted order, one time for all, fixed permissions; every
 # binary with a version resource of the project's version and copyright.
-python3 - "$archive" "$root" "$version" "$(grep -m1 '^Copyright ' "$source/LICENSE")" <<'EOF' || fail "the archive's entries or version resources are not as made"
+python3 - "$archive" "$root" "$version" "$copyright" <<'EOF' || fail "the archive's entries or version resources are not as made"
 import sys, zipfile
 from pathlib import Path
 archive, root, version, copyright = sys.argv[1], Path(sys.argv[2]), sys.argv[3], sys.argv[4]
