@@ -192,9 +192,8 @@ void CommandLine::Number(const std::string& names, std::optional<std::uint32_t>&
         [&value, what, highest](const std::string& text) {
             value = static_cast<std::uint32_t>(ParseWholeNumber(text, *what, highest));
         },
-        help);
+        fmt::format("{}; {}", help, NumberRange(highest)));
     *what = fmt::format("{}: {}", command_.get_name(), option->get_name());
-    option->description(fmt::format("{}; {}", help, NumberRange(highest)));
     option->type_name(valueName)->multi_option_policy(CLI::MultiOptionPolicy::Throw)->check(kNotEmpty);
 }
 

@@ -59,12 +59,12 @@ void CheckOptionWords(const CLI::App& command, const std::vector<std::string>& w
 // value that a check of the tool's own refused.
 std::string ParseErrorText(const CLI::App& command, const CLI::ParseError& error);
 
-// A whole number for an option or argument: decimal, or hexadecimal after
-// 0x; throws a usage HostError naming `what` when it is not one or exceeds
-// `highest`.
 // "a whole number from 0 to 255": what the help and the refusal say.
 std::string NumberRange(unsigned long long highest);
 
+// A whole number for an option or argument: decimal, or hexadecimal after
+// 0x; throws a usage HostError naming `what` when it is not one or exceeds
+// `highest`.
 unsigned long long ParseWholeNumber(const std::string& text, const std::string& what, unsigned long long highest);
 
 // Help texts in the layout of the tool: the usage line, the description,

@@ -77,7 +77,6 @@ private:
     }
 
     std::string port_;
-    bool detected_;
 };
 
 }  // namespace

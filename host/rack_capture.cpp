@@ -133,9 +133,8 @@ private:
             const nlohmann::ordered_json& other = again[read.name];
             if (kept != other) capture_.orderDependent.push_back({port, read.name});
             if (kept.is_null()) kept = other;
+            if (kept.is_null()) capture_.refused.push_back({port, read.name});
         }
-        for (const AttributeRead& read : attributes_)
-            if (first[read.name].is_null()) capture_.refused.push_back({port, read.name});
     }
 
     // Ports that a detection puts on a board (a "KIV_Name" other than
