@@ -4,6 +4,7 @@
 // file beside itself, so that it answers for that rack in any program that
 // loads it. Built a second time without the entry, as a library that lacks
 // it.
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -43,6 +44,10 @@ void FileBeside(const char* libraryPath, const char* name, char (&path)[kPathSiz
 // simserial.dll loaded that way stays to the end of the process, which
 // keeps the hardware's state across loads of the driver, as a real
 // driver's is.
+//
+// A driver that could only refuse every request refuses to load instead,
+// so that the program's loader reports the failure; why goes to the
+// debugger, once for each load.
 namespace {
 
 struct Simulator {
@@ -50,34 +55,105 @@ struct Simulator {
     decltype(&SimSerial_NoteDriverUnloaded) noteUnloaded = nullptr;
 };
 
+constexpr char kHardwareLibrary[] = "simserial.dll";
+
 HMODULE thisLibrary = nullptr;
 Simulator simulator;
+bool startedUp = false;     // the start-up accepted the load
+bool bindingTried = false;  // the first request tried to bind simserial.dll
 
 template <typename Function>
 Function Resolve(HMODULE library, const char* name) {
     return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(library, name)));
 }
 
+void ThisLibraryPath(char (&path)[kPathSize]) {
+    const DWORD length = GetModuleFileNameA(thisLibrary, path, kPathSize);
+    if (length == 0 || length >= kPathSize) path[0] = '\0';
+}
+
 void FileBesideThisLibrary(const char* name, char (&path)[kPathSize]) {
-    char library[kPathSize] = {};
-    const DWORD length = GetModuleFileNameA(thisLibrary, library, kPathSize);
-    if (length == 0 || length >= kPathSize) library[0] = '\0';
+    char library[kPathSize];
+    ThisLibraryPath(library);
     FileBeside(library, name, path);
 }
 
-// Takes simserial's functions, notes this load and names the rack file.
-void Bind(HMODULE library) {
+// One line to the debugger: this library's path, then the reason.
+__attribute__((format(printf, 1, 2))) void TellDebugger(const char* format, ...) {
+    char reason[kPathSize];
+    va_list values;
+    va_start(values, format);
+    std::vsnprintf(reason, sizeof reason, format, values);
+    va_end(values);
+    char library[kPathSize];
+    ThisLibraryPath(library);
+    char line[2 * kPathSize];
+    std::snprintf(line, sizeof line, "simulated serial driver %s: %s\n", library, reason);
+    OutputDebugStringA(line);
+}
+
+bool IsFile(const char* path) {
+    const DWORD attributes = path[0] != '\0' ? GetFileAttributesA(path) : INVALID_FILE_ATTRIBUTES;
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// Whether the first request will find simserial.dll, beside this library or
+// where the loader looks for a library named alone, and the rack file that
+// it then answers for: without simserial.dll in the process, no program has
+// handed it a rack. Only the file system is asked: nothing may be loaded
+// while the loader runs this library's start-up.
+bool ReadyToBind() {
+    char beside[kPathSize];
+    FileBesideThisLibrary(kHardwareLibrary, beside);
+    char found[kPathSize];
+    const DWORD length = SearchPathA(nullptr, kHardwareLibrary, nullptr, kPathSize, found, nullptr);
+    if (!IsFile(beside) && (length == 0 || length >= kPathSize)) {
+        TellDebugger("not loaded: the simulated serial hardware %s is neither beside it nor where the loader "
+                     "looks, so it could answer no request",
+                     kHardwareLibrary);
+        return false;
+    }
+    char rackFile[kPathSize];
+    FileBesideThisLibrary(SIMSERIAL_INSTALLED_RACK_FILE, rackFile);
+    if (!IsFile(rackFile)) {
+        TellDebugger("not loaded: no rack to answer for, %s is missing (serialkiv-host install-driver RACK.json "
+                     "puts one there)",
+                     rackFile[0] != '\0' ? rackFile : SIMSERIAL_INSTALLED_RACK_FILE);
+        return false;
+    }
+    return true;
+}
+
+// Takes simserial's functions, notes this load and names the rack file;
+// false when the library lacks one of them.
+bool Bind(HMODULE library) {
     const auto request = Resolve<decltype(&SimSerial_ControlRequest)>(library, "SimSerial_ControlRequest");
     const auto noteLoaded = Resolve<decltype(&SimSerial_NoteDriverLoaded)>(library, "SimSerial_NoteDriverLoaded");
     const auto noteUnloaded = Resolve<decltype(&SimSerial_NoteDriverUnloaded)>(library, "SimSerial_NoteDriverUnloaded");
     const auto useRackFile = Resolve<decltype(&SimSerial_UseInstalledRackFile)>(library, "SimSerial_UseInstalledRackFile");
-    if (request == nullptr || noteLoaded == nullptr || noteUnloaded == nullptr || useRackFile == nullptr) return;
+    if (request == nullptr || noteLoaded == nullptr || noteUnloaded == nullptr || useRackFile == nullptr) return false;
     noteLoaded();
     char rackFile[kPathSize];
     FileBesideThisLibrary(SIMSERIAL_INSTALLED_RACK_FILE, rackFile);
     useRackFile(rackFile);
     simulator.noteUnloaded = noteUnloaded;
     simulator.request = request;
+    return true;
+}
+
+// Loads simserial.dll, beside this library first, and binds it.
+void LoadAndBind() {
+    char beside[kPathSize];
+    FileBesideThisLibrary(kHardwareLibrary, beside);
+    HMODULE library = beside[0] != '\0' ? LoadLibraryA(beside) : nullptr;
+    if (library == nullptr) library = LoadLibraryA(kHardwareLibrary);
+    if (library == nullptr) {
+        TellDebugger("%s cannot be loaded, system error %lu: every request is refused", kHardwareLibrary,
+                     static_cast<unsigned long>(GetLastError()));
+    } else if (!Bind(library)) {
+        TellDebugger("%s lacks the functions of the simulated serial hardware: every request is refused",
+                     kHardwareLibrary);
+    }
 }
 
 // Bound once per load of this library.
@@ -85,12 +161,9 @@ CRITICAL_SECTION binding;
 
 const Simulator& BoundSimulator() {
     EnterCriticalSection(&binding);
-    if (simulator.request == nullptr) {
-        char beside[kPathSize];
-        FileBesideThisLibrary("simserial.dll", beside);
-        HMODULE library = beside[0] != '\0' ? LoadLibraryA(beside) : nullptr;
-        if (library == nullptr) library = LoadLibraryA("simserial.dll");
-        if (library != nullptr) Bind(library);
+    if (simulator.request == nullptr && !bindingTried) {
+        bindingTried = true;
+        LoadAndBind();
     }
     LeaveCriticalSection(&binding);
     return simulator;
@@ -101,11 +174,20 @@ const Simulator& BoundSimulator() {
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     if (reason == DLL_PROCESS_ATTACH) {
         thisLibrary = instance;
+        if (HMODULE library = GetModuleHandleA(kHardwareLibrary); library != nullptr) {
+            if (!Bind(library)) {
+                TellDebugger("not loaded: the %s in the program lacks the functions of the simulated serial hardware",
+                             kHardwareLibrary);
+                return FALSE;
+            }
+        } else if (!ReadyToBind()) {
+            return FALSE;
+        }
         InitializeCriticalSection(&binding);
-        // Only a library that is there already: nothing is loaded here.
-        if (HMODULE library = GetModuleHandleA("simserial.dll"); library != nullptr) Bind(library);
+        startedUp = true;
     }
-    if (reason == DLL_PROCESS_DETACH) {
+    // Also sent after a start-up that refused the load.
+    if (reason == DLL_PROCESS_DETACH && startedUp) {
         if (simulator.noteUnloaded != nullptr) simulator.noteUnloaded();
         DeleteCriticalSection(&binding);
     }

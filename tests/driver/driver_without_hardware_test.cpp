@@ -1,0 +1,138 @@
+// The simulated driver in a program that does not hold the simulated
+// hardware library, as a host that only loads the module is: placed alone,
+// without its library or without a rack, it cannot answer, and the
+// detection's line says that the driver was not loaded (under Windows its
+// start-up refuses the load and tells the debugger why); with both beside it,
+// it answers. This program lies in a folder of its own, away from the
+// build's copy of the hardware library, and changes the shared prefix's
+// driver folder: it runs alone.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <random>
+#include <string>
+#include <system_error>
+
+#include "diagnostics/diagnostics_fixture.h"
+#include "memory_store.h"
+#include "module_loader.h"
+#include "serialkiv/serial_driver.h"
+#include "support/host_parent_class.h"
+#include "support/installed_rack.h"
+#include "support/prefix_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::AllOf;
+using ::testing::ElementsAre;
+using ::testing::EndsWith;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+#if defined(_WIN32)
+constexpr char kHardwareFile[] = "simserial.dll";
+#else
+constexpr char kHardwareFile[] = "libsimserial.so";
+#endif
+
+const std::string kDriverLine = "driver library \"C:\\vy-rt\\system\\serial.dll\" not loaded, system error ";
+
+// The hardware library beside the driver for the lifetime of the object. A
+// library that the process has loaded cannot be removed under Windows, but
+// it can be moved aside.
+class HardwareBesideDriver {
+public:
+    HardwareBesideDriver() {
+        fs::copy_file(fs::path(ProgramDirectory()).parent_path() / kHardwareFile, placed_,
+                      fs::copy_options::overwrite_existing);
+    }
+    ~HardwareBesideDriver() {
+        std::error_code held;
+        if (!fs::remove(placed_, held) && held)
+            fs::rename(placed_, placed_.string() + ".held-" + std::to_string(std::random_device{}()), held);
+    }
+    HardwareBesideDriver(const HardwareBesideDriver&) = delete;
+    HardwareBesideDriver& operator=(const HardwareBesideDriver&) = delete;
+
+private:
+    fs::path placed_ = PrefixFile(kSerialDriverPath).parent_path() / kHardwareFile;
+};
+
+struct Placement {
+    const char* name;
+    bool hardware;
+    bool rack;
+    HRESULT status;
+    std::optional<std::string> failure;  // the detection's failure line; none when it succeeds
+    const char* debuggerReason;          // what the driver tells the debugger, "" for nothing
+};
+
+TEST(DriverWithoutHardware, APlacedDriverAnswersOrFailsSayingWhy) {
+#if defined(_WIN32)
+    const std::string refused = kDriverLine + "1114 ERROR_DLL_INIT_FAILED";
+    const Placement placements[] = {
+        {"the driver alone", false, false, status::Fail, refused,
+         "not loaded: the simulated serial hardware simserial.dll is neither beside it nor where the loader looks"},
+        {"the driver with its library and no rack", true, false, status::Fail, refused,
+         "not loaded: no rack to answer for, C:\\vy-rt\\system\\serial-rack.json is missing"},
+        {"the driver with its library and a rack", true, true, status::Ok, std::nullopt, ""},
+    };
+#else
+    // The system's loader refuses a driver whose library is missing; one
+    // that loads answers for the rack beside it.
+    const Placement placements[] = {
+        {"the driver alone", false, false, status::Fail,
+         kDriverLine + "126 ERROR_MOD_NOT_FOUND (the file is there: a library it depends on is missing)", ""},
+        {"the driver with its library and a rack", true, true, status::Ok, std::nullopt, ""},
+    };
+#endif
+    const std::string rack = R"({"builtInPorts": [{"com": 1}, {"com": 2}]})";
+    for (const Placement& placement : placements) {
+        SCOPED_TRACE(placement.name);
+        std::optional<HardwareBesideDriver> hardware;
+        if (placement.hardware) hardware.emplace();
+        RemoveInstalledRack();
+        if (placement.rack) std::ofstream(PrefixFile(kInstalledRack), std::ios::binary) << rack;
+
+        memstore::MemoryStore store;
+        const ObjectId parent = store.AddObject(kHostParentClass);
+        const DiagnosticsFile file;
+        const DiagnosticsSetting setting(file.path.string());
+        std::uint8_t changed = 0;
+        HRESULT result = status::Fail;
+        const auto detect = [&] {
+            result = ModuleUnderTest().exports().detectBoards(store.Storage(), store.Object(parent), &changed);
+        };
+#if defined(_WIN32)
+        std::string told;
+        for (const auto& [thread, text] : DebuggerTextsByThread(detect)) told += text;
+        if (placement.debuggerReason[0] == '\0') {
+            EXPECT_THAT(told, IsEmpty());
+        } else {
+            // Once for the one load, naming the driver.
+            EXPECT_EQ(told, std::string("simulated serial driver C:\\vy-rt\\system\\serial.dll: ") +
+                                placement.debuggerReason + "\n");
+        }
+#else
+        detect();
+#endif
+        EXPECT_EQ(result, placement.status);
+        if (placement.failure) {
+            EXPECT_THAT(file.Lines(),
+                        ElementsAre(FailureAt("SerialKiv_DetectBoards: driver loading",
+                                              *placement.failure + ": 0x80004005 E_FAIL"),
+                                    Closing("SerialKiv_DetectBoards boards changed 0", 0, 0, "0x80004005 E_FAIL")));
+        } else {
+            EXPECT_THAT(file.Lines(), ElementsAre(AllOf(HasSubstr(": SerialKiv_DetectBoards found 2 ports and 0 boards, "),
+                                                        EndsWith(" ms: 0x00000000 S_OK"))));
+        }
+    }
+    RemoveInstalledRack();
+}
+
+}  // namespace
