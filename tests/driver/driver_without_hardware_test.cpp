@@ -77,9 +77,11 @@ TEST(DriverWithoutHardware, APlacedDriverAnswersOrFailsSayingWhy) {
     const std::string refused = kDriverLine + "1114 ERROR_DLL_INIT_FAILED";
     const Placement placements[] = {
         {"the driver alone", false, false, status::Fail, refused,
-         "not loaded: the simulated serial hardware simserial.dll is neither beside it nor where the loader looks"},
+         "not loaded: the simulated serial hardware simserial.dll is neither beside it nor where the loader looks, so "
+         "it could answer no request"},
         {"the driver with its library and no rack", true, false, status::Fail, refused,
-         "not loaded: no rack to answer for, C:\\vy-rt\\system\\serial-rack.json is missing"},
+         "not loaded: no rack to answer for, C:\\vy-rt\\system\\serial-rack.json is missing (serialkiv-host "
+         "install-driver RACK.json puts one there)"},
         {"the driver with its library and a rack", true, true, status::Ok, std::nullopt, ""},
     };
 #else

@@ -32,11 +32,12 @@ grep -q 'sample-host-gnu.exe' "$work/recipes.sh" && grep -q 'sample-host-msvc.ex
 [ -s "$work/promised.txt" ] || fail "the README promises no lines"
 
 # `wine` of the recipes: the build's runner in this test's prefix, each
-# program's standard output kept apart.
+# program's standard output kept apart. The runner finds the real wine on
+# the PATH without this folder.
 cat >"$work/shim/wine" <<EOF
 #!/usr/bin/env bash
 set -o pipefail
-"$wine" "\$@" | tee "$work/outputs/\$(basename "\$1" .exe).out"
+PATH='$PATH' "$wine" "\$@" | tee "$work/outputs/\$(basename "\$1" .exe).out"
 EOF
 chmod +x "$work/shim/wine"
 export WINEPREFIX=$work/wineprefix
