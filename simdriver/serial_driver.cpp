@@ -47,7 +47,7 @@ void FileBeside(const char* libraryPath, const char* name, char (&path)[kPathSiz
 //
 // A driver that could only refuse every request refuses to load instead,
 // so that the program's loader reports the failure; why goes to the
-// debugger, once for each load.
+// debugger, once in the process.
 namespace {
 
 struct Simulator {
@@ -78,8 +78,14 @@ void FileBesideThisLibrary(const char* name, char (&path)[kPathSize]) {
     FileBeside(library, name, path);
 }
 
-// One line to the debugger: this library's path, then the reason.
-__attribute__((format(printf, 1, 2))) void TellDebugger(const char* format, ...) {
+// One line to the debugger, once in the process for each kind of failure:
+// this library's path, then the reason. The process's atom table keeps what
+// was told across loads of this library.
+__attribute__((format(printf, 2, 3))) void TellDebuggerOnce(const char* kind, const char* format, ...) {
+    char told[kPathSize];
+    std::snprintf(told, sizeof told, "simulated serial driver told: %s", kind);
+    if (FindAtomA(told) != 0) return;
+    AddAtomA(told);
     char reason[kPathSize];
     va_list values;
     va_start(values, format);
@@ -108,17 +114,18 @@ bool ReadyToBind() {
     char found[kPathSize];
     const DWORD length = SearchPathA(nullptr, kHardwareLibrary, nullptr, kPathSize, found, nullptr);
     if (!IsFile(beside) && (length == 0 || length >= kPathSize)) {
-        TellDebugger("not loaded: the simulated serial hardware %s is neither beside it nor where the loader "
-                     "looks, so it could answer no request",
-                     kHardwareLibrary);
+        TellDebuggerOnce("no hardware",
+                         "not loaded: the simulated serial hardware simserial.dll is neither beside it nor where "
+                         "the loader looks, so it could answer no request");
         return false;
     }
     char rackFile[kPathSize];
     FileBesideThisLibrary(SIMSERIAL_INSTALLED_RACK_FILE, rackFile);
     if (!IsFile(rackFile)) {
-        TellDebugger("not loaded: no rack to answer for, %s is missing (serialkiv-host install-driver RACK.json "
-                     "puts one there)",
-                     rackFile[0] != '\0' ? rackFile : SIMSERIAL_INSTALLED_RACK_FILE);
+        TellDebuggerOnce("no rack",
+                         "not loaded: no rack to answer for, %s is missing (serialkiv-host install-driver "
+                         "RACK.json puts one there)",
+                         rackFile[0] != '\0' ? rackFile : SIMSERIAL_INSTALLED_RACK_FILE);
         return false;
     }
     return true;
@@ -148,11 +155,13 @@ void LoadAndBind() {
     HMODULE library = beside[0] != '\0' ? LoadLibraryA(beside) : nullptr;
     if (library == nullptr) library = LoadLibraryA(kHardwareLibrary);
     if (library == nullptr) {
-        TellDebugger("%s cannot be loaded, system error %lu: every request is refused", kHardwareLibrary,
-                     static_cast<unsigned long>(GetLastError()));
+        TellDebuggerOnce("hardware not loaded",
+                         "simserial.dll cannot be loaded, system error %lu: every request is refused",
+                         static_cast<unsigned long>(GetLastError()));
     } else if (!Bind(library)) {
-        TellDebugger("%s lacks the functions of the simulated serial hardware: every request is refused",
-                     kHardwareLibrary);
+        TellDebuggerOnce("hardware not bound",
+                         "simserial.dll lacks the functions of the simulated serial hardware: every request is "
+                         "refused");
     }
 }
 
@@ -176,8 +185,9 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
         thisLibrary = instance;
         if (HMODULE library = GetModuleHandleA(kHardwareLibrary); library != nullptr) {
             if (!Bind(library)) {
-                TellDebugger("not loaded: the %s in the program lacks the functions of the simulated serial hardware",
-                             kHardwareLibrary);
+                TellDebuggerOnce("hardware in the program not bound",
+                                 "not loaded: the program's simserial.dll lacks the functions of the simulated serial "
+                                 "hardware");
                 return FALSE;
             }
         } else if (!ReadyToBind()) {

@@ -2,10 +2,10 @@
 // hardware library, as a host that only loads the module is: placed alone,
 // without its library or without a rack, it cannot answer, and the
 // detection's line says that the driver was not loaded (under Windows its
-// start-up refuses the load and tells the debugger why); with both beside it,
-// it answers. This program lies in a folder of its own, away from the
-// build's copy of the hardware library, and changes the shared prefix's
-// driver folder: it runs alone.
+// start-up refuses the load and tells the debugger why, once in the
+// process); with both beside it, it answers. This program lies in a folder
+// of its own, away from the build's copy of the hardware library, and
+// changes the shared prefix's driver folder: it runs alone.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -42,24 +42,26 @@ constexpr char kHardwareFile[] = "libsimserial.so";
 
 const std::string kDriverLine = "driver library \"C:\\vy-rt\\system\\serial.dll\" not loaded, system error ";
 
-// The hardware library beside the driver for the lifetime of the object. A
-// library that the process has loaded cannot be removed under Windows, but
-// it can be moved aside.
+// The hardware library beside the driver, or none there, for the lifetime
+// of the object: other tests leave one there. A library that a process has
+// loaded cannot be removed under Windows, but it can be moved aside.
 class HardwareBesideDriver {
 public:
-    HardwareBesideDriver() {
-        fs::copy_file(fs::path(ProgramDirectory()).parent_path() / kHardwareFile, placed_,
-                      fs::copy_options::overwrite_existing);
+    explicit HardwareBesideDriver(bool wanted) {
+        Remove();
+        if (wanted) fs::copy_file(fs::path(ProgramDirectory()).parent_path() / kHardwareFile, placed_);
     }
-    ~HardwareBesideDriver() {
-        std::error_code held;
-        if (!fs::remove(placed_, held) && held)
-            fs::rename(placed_, placed_.string() + ".held-" + std::to_string(std::random_device{}()), held);
-    }
+    ~HardwareBesideDriver() { Remove(); }
     HardwareBesideDriver(const HardwareBesideDriver&) = delete;
     HardwareBesideDriver& operator=(const HardwareBesideDriver&) = delete;
 
 private:
+    void Remove() const {
+        std::error_code held;
+        if (!fs::remove(placed_, held) && held)
+            fs::rename(placed_, placed_.string() + ".held-" + std::to_string(std::random_device{}()), held);
+    }
+
     fs::path placed_ = PrefixFile(kSerialDriverPath).parent_path() / kHardwareFile;
 };
 
@@ -96,8 +98,7 @@ TEST(DriverWithoutHardware, APlacedDriverAnswersOrFailsSayingWhy) {
     const std::string rack = R"({"builtInPorts": [{"com": 1}, {"com": 2}]})";
     for (const Placement& placement : placements) {
         SCOPED_TRACE(placement.name);
-        std::optional<HardwareBesideDriver> hardware;
-        if (placement.hardware) hardware.emplace();
+        const HardwareBesideDriver hardware(placement.hardware);
         RemoveInstalledRack();
         if (placement.rack) std::ofstream(PrefixFile(kInstalledRack), std::ios::binary) << rack;
 
@@ -106,32 +107,35 @@ TEST(DriverWithoutHardware, APlacedDriverAnswersOrFailsSayingWhy) {
         const DiagnosticsFile file;
         const DiagnosticsSetting setting(file.path.string());
         std::uint8_t changed = 0;
-        HRESULT result = status::Fail;
-        const auto detect = [&] {
+        // Two detections, each loading the driver once.
+        HRESULT results[2] = {status::Fail, status::Fail};
+        const auto detect = [&](HRESULT& result) {
             result = ModuleUnderTest().exports().detectBoards(store.Storage(), store.Object(parent), &changed);
         };
 #if defined(_WIN32)
-        std::string told;
-        for (const auto& [thread, text] : DebuggerTextsByThread(detect)) told += text;
-        if (placement.debuggerReason[0] == '\0') {
-            EXPECT_THAT(told, IsEmpty());
-        } else {
-            // Once for the one load, naming the driver.
-            EXPECT_EQ(told, std::string("simulated serial driver C:\\vy-rt\\system\\serial.dll: ") +
-                                placement.debuggerReason + "\n");
+        std::string told[2];
+        for (int i = 0; i < 2; ++i) {
+            for (const auto& [thread, text] : DebuggerTextsByThread([&] { detect(results[i]); })) told[i] += text;
         }
+        // The reason, naming the driver, once in the process.
+        EXPECT_EQ(told[0], placement.debuggerReason[0] == '\0'
+                               ? std::string()
+                               : std::string("simulated serial driver C:\\vy-rt\\system\\serial.dll: ") +
+                                     placement.debuggerReason + "\n");
+        EXPECT_THAT(told[1], IsEmpty());
 #else
-        detect();
+        for (HRESULT& result : results) detect(result);
 #endif
-        EXPECT_EQ(result, placement.status);
+        EXPECT_THAT(results, ::testing::Each(placement.status));
         if (placement.failure) {
-            EXPECT_THAT(file.Lines(),
-                        ElementsAre(FailureAt("SerialKiv_DetectBoards: driver loading",
-                                              *placement.failure + ": 0x80004005 E_FAIL"),
-                                    Closing("SerialKiv_DetectBoards boards changed 0", 0, 0, "0x80004005 E_FAIL")));
+            const auto failed = FailureAt("SerialKiv_DetectBoards: driver loading",
+                                          *placement.failure + ": 0x80004005 E_FAIL");
+            const auto closing = Closing("SerialKiv_DetectBoards boards changed 0", 0, 0, "0x80004005 E_FAIL");
+            EXPECT_THAT(file.Lines(), ElementsAre(failed, closing, failed, closing));
         } else {
-            EXPECT_THAT(file.Lines(), ElementsAre(AllOf(HasSubstr(": SerialKiv_DetectBoards found 2 ports and 0 boards, "),
-                                                        EndsWith(" ms: 0x00000000 S_OK"))));
+            const auto found = AllOf(HasSubstr(": SerialKiv_DetectBoards found 2 ports and 0 boards, "),
+                                     EndsWith(" ms: 0x00000000 S_OK"));
+            EXPECT_THAT(file.Lines(), ElementsAre(found, found));
         }
     }
     RemoveInstalledRack();
