@@ -6,6 +6,8 @@
 # archive's files, end well, print the same lines, and among them the ones
 # that the README's first `text` block promises and the expected lines of
 # the sample_host test.
+# Then, with the rack taken away, the driver's reason and the module's line
+# must be what the README's second `text` block shows.
 # Arguments: the archive, the file of expected lines, the Wine runner, a
 # work folder (emptied first; its Wine prefix is kept).
 set -euo pipefail
@@ -20,16 +22,19 @@ root=$(find "$work/unpacked" -mindepth 1 -maxdepth 1 -type d)
 readme=$root/examples/sample-host/README.md
 [ -f "$readme" ] || fail "the archive holds no examples/sample-host/README.md"
 
-# The README's commands and its promised lines, whatever its line ends.
-block() { tr -d '\r' <"$readme" | awk -v kind="$1" -v only_first="$2" '
-  $0 == "```" kind { inside = 1; next }
-  inside && $0 == "```" { inside = 0; if (only_first) exit; next }
-  inside { print }'; }
-block sh 0 >"$work/recipes.sh"
+# The README's commands and its promised lines, whatever its line ends:
+# every block of a kind, or only the one of number `which` (from 1).
+block() { tr -d '\r' <"$readme" | awk -v kind="$1" -v which="${2:-0}" '
+  $0 == "```" kind { inside = 1; ++seen; next }
+  inside && $0 == "```" { inside = 0; next }
+  inside && (which == 0 || seen == which) { print }'; }
+block sh >"$work/recipes.sh"
 block text 1 >"$work/promised.txt"
+block text 2 >"$work/refusal.txt"
 grep -q 'sample-host-gnu.exe' "$work/recipes.sh" && grep -q 'sample-host-msvc.exe' "$work/recipes.sh" \
   || fail "the README's commands do not make and run both programs:"$'\n'"$(cat "$work/recipes.sh")"
 [ -s "$work/promised.txt" ] || fail "the README promises no lines"
+[ -s "$work/refusal.txt" ] || fail "the README shows no lines of a driver that cannot answer"
 
 # `wine` of the recipes: the build's runner in this test's prefix, each
 # program's standard output kept apart. The runner finds the real wine on
@@ -62,5 +67,21 @@ while IFS= read -r line; do
   grep -qxF -- "$line" "$gnu" || { echo "missing: $line"; missing=1; }
 done < <(cat "$work/promised.txt" "$expected")
 [ $missing -eq 0 ] || { cat "$gnu"; fail "lines that the README or the sample_host test expects are missing"; }
+
+# Without the rack the driver refuses to load: its reason goes to the
+# debugger once, before the module's lines, as the README's second `text`
+# block shows them (Wine's debugstr channel carries what OutputDebugStringA
+# was given; the thread number is the README's). Whatever the program's
+# status after a failed detection, the lines are what is checked.
+rm "$WINEPREFIX/drive_c/vy-rt/system/serial-rack.json"
+(cd "$root" && SERIALKIV_DIAGNOSTICS=debugger WINEARCH=win32 WINEDEBUG=warn+debugstr wine sample-host/sample-host-gnu.exe) \
+  >"$work/refusal.out" 2>"$work/refusal.err" || true
+sed -n 's/^[0-9a-f]*:warn:debugstr:OutputDebugStringA "\(.*\)\\n"$/\1/p' "$work/refusal.err" \
+  | sed -e 's/\\"/"/g' -e 's/\\\\/\\/g' -e 's/^serialkiv [0-9]*:/serialkiv 4711:/' >"$work/refusal.told"
+while IFS= read -r line; do
+  grep -qxF -- "$line" "$work/refusal.told" || { echo "missing: $line"; missing=1; }
+done <"$work/refusal.txt"
+[ "$(grep -c '^simulated serial driver ' "$work/refusal.told")" = 1 ] || { echo "the driver's reason not told once"; missing=1; }
+[ $missing -eq 0 ] || { cat "$work/refusal.told"; fail "without the rack, the lines told are not the README's"; }
 echo "the README's recipes make sample-host/sample-host-{gnu,msvc}.exe, which print the same $(wc -l <"$gnu") lines," \
-     "the promised ones among them"
+     "the promised ones among them; without the rack the driver and the module tell the README's lines"
