@@ -93,7 +93,7 @@ struct PortDifference {
 };
 
 // A store object that is neither a port nor a board (the parent the boards
-// hang under), matched by its identifier.
+// hang under), matched by its class.
 struct ObjectDifference {
     enum class Kind { Added, Removed, Changed };
     Kind kind = Kind::Changed;

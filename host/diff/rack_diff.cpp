@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <set>
 #include <string_view>
 
 #include "value_changes.h"
@@ -123,9 +124,14 @@ NamedValues BoardValues(const RackBoard& board) {
     return values;
 }
 
-NamedValues PortValues(const PortAttributes& port) {
+// The values of every attribute either port describes, by name, so that
+// the changes of a port are listed in the order of their names.
+NamedValues PortValues(const PortAttributes& port, const PortAttributes& other) {
+    std::set<std::string> names;
+    for (const auto& [name, value] : port) names.insert(name);
+    for (const auto& [name, value] : other) names.insert(name);
     NamedValues values;
-    for (const auto& [name, value] : port) values.emplace_back(name, ValueOf(value));
+    for (const std::string& name : names) values.emplace_back(name, ValueIn(port, name));
     return values;
 }
 
@@ -202,7 +208,7 @@ Difference DiffRacks(const Rack& before, const Rack& after) {
             const std::optional<std::size_t> board = from.boardOf[com];
             const std::optional<std::size_t> pairedBoard = board ? pairing.ofBefore[*board] : std::nullopt;
             const bool moved = board ? pairedBoard != to.boardOf[com] : to.boardOf[com].has_value();
-            port.changes = ValueChanges(PortValues(*was), PortValues(*is), RefusedInRack);
+            port.changes = ValueChanges(PortValues(*was, *is), PortValues(*is, *was), RefusedInRack);
             if (!moved && board) port.changes = OwnChanges(std::move(port.changes), boardChanges[*board]);
             if (!moved && port.changes.empty()) continue;
             if (moved) port.kind = PortDifference::Kind::Moved;

@@ -20,7 +20,8 @@ enum class ObjectKind { Port, Board, Other };
 
 struct StoreObject {
     ObjectKind kind = ObjectKind::Other;
-    std::string key;  // the port's name, the board's identity text, or the identifier
+    std::string key;  // the port's name, the board's identity text, or the class of another object
+    std::string described;
     NamedValues values;
 };
 
@@ -83,8 +84,8 @@ std::vector<StoreObject> ObjectsOf(const MemoryStore& store, ObjectKind kind) {
         if (KindOf(store.ClassOf(id)) != kind) continue;
         std::string key = kind == ObjectKind::Port    ? TextOf(store, id, PropPortName)
                           : kind == ObjectKind::Board ? TextOf(store, id, PropBoardIdentity)
-                                                      : Described(store, id);
-        objects.push_back({kind, std::move(key), ValuesOf(store, id)});
+                                                      : ClassName(store.ClassOf(id));
+        objects.push_back({kind, std::move(key), Described(store, id), ValuesOf(store, id)});
     }
     return objects;
 }
@@ -161,7 +162,7 @@ Difference DiffStores(const MemoryStore& before, const MemoryStore& after) {
             [&](const StoreObject* was, const StoreObject* is, bool, std::vector<AttributeChange> changes) {
                 using Kind = ObjectDifference::Kind;
                 const Kind kind = !is ? Kind::Removed : !was ? Kind::Added : Kind::Changed;
-                difference.objects.push_back({kind, (was ? was : is)->key, std::move(changes)});
+                difference.objects.push_back({kind, (was ? was : is)->described, std::move(changes)});
             });
     return difference;
 }
