@@ -13,6 +13,7 @@ import argparse
 import json
 import os
 import sys
+import textwrap
 from pathlib import Path
 
 from binary_contents import Contents, absolute, own_roots, owners, run
@@ -52,11 +53,10 @@ def package_record(package):
 
 def notices_text(title, subject, sections):
     heading = f"Third-party notices of {title}"
-    out = [heading, "=" * len(heading), "",
-           f"{subject} code of the libraries below, linked in from their static",
-           "libraries and start-up objects or compiled in from their headers.",
-           "The notice of each is the copyright file of the Debian package that the",
-           "build took it from, of the version named.", ""]
+    about = (f"{subject} code of the libraries below, linked in from their static libraries and "
+             "start-up objects or compiled in from their headers. The notice of each is the copyright "
+             "file of the Debian package that the build took it from, of the version named.")
+    out = [heading, "=" * len(heading), ""] + textwrap.wrap(about, 79) + [""]
     out += [f"  {number}. {section['name']}" for number, section in enumerate(sections, 1)] + [""]
     for number, section in enumerate(sections, 1):
         out += [RULE, f"{number}. {section['name']}",
