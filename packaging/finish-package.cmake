@@ -1,9 +1,10 @@
 # Runs in CPack on the staged files, before they are archived: signs
 # serialkiv.dll with Authenticode when a certificate and key were given at
 # configure time (CPACK_SK_SIGNING_CERT, CPACK_SK_SIGNING_KEY) or are named
-# now by SERIALKIV_SIGNING_CERT and SERIALKIV_SIGNING_KEY, then writes
-# SHA256SUMS of every staged file. osslsigncode is the one the configure
-# found (CPACK_SK_OSSLSIGNCODE), or looked up now.
+# now by SERIALKIV_SIGNING_CERT and SERIALKIV_SIGNING_KEY, then gives every
+# text file CRLF line ends and writes the SBOM, BUILDINFO.txt and SHA256SUMS
+# (package_records.py). osslsigncode is the one the configure found
+# (CPACK_SK_OSSLSIGNCODE), or looked up now.
 set(staged "${CPACK_TEMPORARY_INSTALL_DIRECTORY}")
 if(NOT IS_DIRECTORY "${staged}")
   message(FATAL_ERROR "no staged files at ${staged}")
@@ -32,12 +33,19 @@ if(cert OR key)
   message(STATUS "serialkiv.dll signed with ${cert}")
 endif()
 
-file(GLOB_RECURSE files RELATIVE "${staged}" "${staged}/*")
-list(REMOVE_ITEM files SHA256SUMS)
-list(SORT files)
-set(sums "")
-foreach(file IN LISTS files)
-  file(SHA256 "${staged}/${file}" sum)
-  string(APPEND sums "${sum}  ${file}\n")
+include("${CMAKE_CURRENT_LIST_DIR}/source-state.cmake")
+sk_source_epoch(epoch)
+sk_source_commit(commit)
+set(builds "")
+foreach(binary IN LISTS CPACK_SK_BINARIES)
+  string(REPLACE "|" ";" binary "${binary}")
+  list(APPEND builds --build ${binary})
 endforeach()
-file(WRITE "${staged}/SHA256SUMS" "${sums}")
+execute_process(
+  COMMAND "${CPACK_SK_PYTHON}" "${CPACK_SK_PACKAGING_DIR}/package_records.py" "${staged}"
+          --name "${CPACK_PACKAGE_FILE_NAME}" --version "${CPACK_PACKAGE_VERSION}" --epoch ${epoch}
+          --commit "${commit}" --record "${CPACK_SK_LIBRARIES_RECORD}" --source "${CPACK_SK_SOURCE_DIR}" ${builds}
+  RESULT_VARIABLE recorded)
+if(NOT recorded EQUAL 0)
+  message(FATAL_ERROR "the records of the staged files could not be written")
+endif()

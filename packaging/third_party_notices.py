@@ -1,41 +1,25 @@
 #!/usr/bin/env python3
-"""Writes THIRD-PARTY-NOTICES.txt for the shipped binaries from what their
-builds really used: the start-up objects and archive members that each
-linker map lists, and the headers that the objects of each binary were
-compiled from (ninja's recorded dependencies). Every such file outside the
-project's own folders must belong to an installed Debian package that
-third-party-libraries.txt names, and that package must have a copyright
-file; its text is the notice. Otherwise nothing is written and the run
-fails, naming the binary, the file and what is missing."""
+"""Writes the third-party notices of the shipped binaries, and the record of
+their libraries that the SBOM is made from, out of what each binary holds:
+the start-up objects and archive members that its linker map lists, and the
+code of a library's headers where the map shows it in the binary's own
+objects. Which headers the objects were compiled from (ninja's recorded
+dependencies) only names the candidates: every such file, and every linked
+file, outside the project's own folders must belong to an installed Debian
+package that third-party-libraries.json lists, with a copyright file, whose
+text is the notice. Otherwise nothing is written and the run fails, naming
+the binary, the file and what is missing."""
 import argparse
+import json
 import os
-import re
-import subprocess
 import sys
+import textwrap
 from pathlib import Path
 
-faults = []
+from binary_contents import Contents, absolute, own_roots, owners, run
 
-
-def run(*command, cwd=None, check=True):
-    done = subprocess.run(command, cwd=cwd, capture_output=True, text=True)
-    if check and done.returncode != 0:
-        sys.exit(f"{' '.join(command)} failed: {done.stderr.strip()}")
-    return done.stdout
-
-
-def absolute(path, folder):
-    return os.path.normpath(os.path.join(folder, path))
-
-
-def linked_files(map_file, folder):
-    """The files the link took code from: archives whose members it
-    included, and the objects it loaded."""
-    text = Path(map_file).read_text(errors="replace")
-    members = text.split("Archive member included", 1)[-1].split("\nDiscarded input sections", 1)[0]
-    archives = {absolute(m.group(1), folder) for m in re.finditer(r"^(\S+?\.a)\(", members, re.M)}
-    objects = {absolute(m.group(1), folder) for m in re.finditer(r"^LOAD (\S+\.(?:o|obj))$", text, re.M)}
-    return archives | objects
+HEADERS = "headers"
+RULE = "-" * 79
 
 
 def compiled_headers(ninja, folder, target):
@@ -49,40 +33,38 @@ def compiled_headers(ninja, folder, target):
             if line.startswith(" ") and line.strip()}
 
 
-def owners(paths):
-    """Debian package of each path, by the path as given or, failing that,
-    with its links resolved."""
-    found = {}
-
-    def ask(candidates):
-        if not candidates:
-            return
-        listing = run("dpkg-query", "-S", *sorted(candidates), check=False)
-        for line in listing.splitlines():
-            package, _, path = line.partition(": ")
-            if path in candidates:
-                found[candidates[path]] = package.split(",")[0].split(":")[0].strip()
-
-    ask({path: path for path in paths})
-    ask({os.path.realpath(path): path for path in paths if path not in found})
-    return found
-
-
 def read_libraries(path):
+    """Package name -> its library, in the order of the list."""
     libraries = {}
-    for number, line in enumerate(Path(path).read_text().splitlines(), 1):
-        line = line.split("#", 1)[0].strip()
-        if not line:
-            continue
-        package, _, title = line.partition(" ")
-        if not title.strip():
-            sys.exit(f"{path}:{number}: not 'PACKAGE  LIBRARY'")
-        libraries[package] = title.strip()
+    for library in json.loads(Path(path).read_text())["libraries"]:
+        for package in library["packages"]:
+            libraries[package] = library
     return libraries
 
 
-def version(package):
-    return run("dpkg-query", "-W", "-f=${Version}", package, check=False).strip()
+def package_record(package):
+    """Version, architecture and the SHA-256 that Debian's archive gives for
+    the installed version of `package`."""
+    version, architecture = run("dpkg-query", "-W", "-f=${Version} ${Architecture}", package).split()
+    shown = run("apt-cache", "show", f"{package}={version}", check=False)
+    sha256 = next((line.split()[1] for line in shown.splitlines() if line.startswith("SHA256: ")), None)
+    return {"name": package, "version": version, "architecture": architecture, "sha256": sha256}
+
+
+def notices_text(title, subject, sections):
+    heading = f"Third-party notices of {title}"
+    about = (f"{subject} code of the libraries below, linked in from their static libraries and "
+             "start-up objects or compiled in from their headers. The notice of each is the copyright "
+             "file of the Debian package that the build took it from, of the version named.")
+    out = [heading, "=" * len(heading), ""] + textwrap.wrap(about, 79) + [""]
+    out += [f"  {number}. {section['name']}" for number, section in enumerate(sections, 1)] + [""]
+    for number, section in enumerate(sections, 1):
+        out += [RULE, f"{number}. {section['name']}",
+                f"   Licence (SPDX): {section['licence']}",
+                "   Debian packages: " + ", ".join(f"{p['name']} {p['version']}" for p in section["packages"])]
+        out += [f"   In {name}: {', '.join(files)}" for name, files in sorted(section["in"].items())]
+        out += [RULE, "", section["text"], ""]
+    return "\r\n".join(out).encode() + b"\r\n"
 
 
 def main():
@@ -93,19 +75,22 @@ def main():
     parser.add_argument("--own", action="append", default=[], help="a folder of the project's own files")
     parser.add_argument("--libraries", type=Path, required=True)
     parser.add_argument("--ninja", default="ninja")
-    parser.add_argument("--title", required=True)
-    parser.add_argument("--output", type=Path, required=True)
+    parser.add_argument("--title", required=True, help="the name and version of the package")
+    parser.add_argument("--notices", nargs="+", action="append", required=True, metavar=("OUTPUT", "NAME"),
+                        help="a notices file for the binaries named (all of them when none is)")
+    parser.add_argument("--record", type=Path, help="the libraries of each binary, as JSON, for the SBOM")
     args = parser.parse_args()
 
-    own = [os.path.normpath(os.path.realpath(folder)) + os.sep for folder in args.own]
+    own = own_roots(args.own)
     libraries = read_libraries(args.libraries)
-    uses = {}  # package -> binary name -> file names
+    faults = []
+    uses = {}  # package -> binary name -> files, "headers" for code of its headers
     for name, map_file, folder, target in args.binary:
-        headers = compiled_headers(args.ninja, folder, target)
-        files = {path for path in linked_files(map_file, folder) | headers
-                 if not any(os.path.realpath(path).startswith(root) for root in own)}
-        package_of = owners(files)
-        for path in sorted(files):
+        contents = Contents(map_file, folder, own)
+        headers = {path for path in compiled_headers(args.ninja, folder, target)
+                   if not any(os.path.realpath(path).startswith(root) for root in own)}
+        package_of = owners(contents.linked | headers)
+        for path in sorted(contents.linked | headers):
             package = package_of.get(path)
             if package is None:
                 faults.append(f"{name} holds code of {path}, which no installed Debian package owns")
@@ -113,44 +98,52 @@ def main():
                 faults.append(f"{name} holds code of {path} of the Debian package {package}, which "
                               f"{args.libraries} does not list: add it, with the library it is, once its "
                               "licence allows shipping it")
-            else:
-                shown = "headers" if path in headers else os.path.basename(path)
-                uses.setdefault(package, {}).setdefault(name, set()).add(shown)
+            elif path in contents.linked:
+                uses.setdefault(package, {}).setdefault(name, set()).add(os.path.basename(path))
+            elif contents.code_of(libraries[package]["code"]):
+                uses.setdefault(package, {}).setdefault(name, set()).add(HEADERS)
 
-    notices = {}  # notice text -> packages, in the order of the list
+    sections = {}  # notice text -> section, in the order of the list
     for package in (package for package in libraries if package in uses):
         copyright = Path("/usr/share/doc", package, "copyright")
         text = copyright.read_text(errors="replace").strip() if copyright.is_file() else ""
+        record = package_record(package)
         if not text:
             faults.append(f"the Debian package {package} has no {copyright}: no notice for "
                           f"{', '.join(sorted(uses[package]))}")
             continue
-        notices.setdefault(text, []).append(package)
+        if record["sha256"] is None:
+            faults.append(f"apt knows no SHA-256 of {package} {record['version']}: run apt-get update")
+        library = libraries[package]
+        section = sections.setdefault(text, {"name": library["name"], "licence": library["licence"],
+                                             "text": text, "packages": [], "in": {}})
+        section["packages"].append(dict(record, used_by=sorted(uses[package])))
+        for name, files in uses[package].items():
+            section["in"].setdefault(name, set()).update(files)
     for text in faults:
         print("FAIL:", text)
     if faults:
         return 1
 
-    rule = "-" * 79
-    out = [f"Third-party notices of {args.title}", "=" * len(f"Third-party notices of {args.title}"), "",
-           "The module and the tools of this package hold code of the libraries below,",
-           "linked in from their static libraries and start-up objects or compiled in",
-           "from their headers. The notice of each is the copyright file of the Debian",
-           "package that the build took it from, of the version named.", ""]
-    sections = []
-    for number, (text, packages) in enumerate(notices.items(), 1):
-        title = "; ".join(dict.fromkeys(libraries[package] for package in packages))
-        out.append(f"  {number}. {title}")
-        carried = {}
-        for package in packages:
-            for name, files in uses[package].items():
-                carried.setdefault(name, set()).update(files)
-        sections += [rule, f"{number}. {title}",
-                     "   Debian packages: " + ", ".join(f"{package} {version(package)}" for package in packages)]
-        sections += [f"   In {name}: {', '.join(sorted(files))}" for name, files in sorted(carried.items())]
-        sections += [rule, "", text, ""]
-    out += [""] + sections
-    args.output.write_bytes("\r\n".join(out).encode() + b"\r\n")
+    for section in sections.values():
+        section["in"] = {name: sorted(files) for name, files in section["in"].items()}
+    every = [binary[0] for binary in args.binary]
+    for output, *names in args.notices:
+        names = names or every
+        chosen = [dict(section, packages=[p for p in section["packages"] if set(p["used_by"]) & set(names)],
+                       **{"in": {n: f for n, f in section["in"].items() if n in names}})
+                  for section in sections.values()]
+        chosen = [section for section in chosen if section["in"]]
+        alone = len(names) == 1
+        subject = f"{names[0]} holds" if alone else "The module and the tools of this package hold"
+        title = f"{names[0]} ({args.title})" if alone else args.title
+        Path(output).write_bytes(notices_text(title, subject, chosen))
+    if args.record:
+        extracted = json.loads(args.libraries.read_text()).get("extracted_licences", {})
+        libraries_out = [{key: section[key] for key in ("name", "licence", "packages", "in")}
+                         for section in sections.values()]
+        args.record.write_text(json.dumps({"libraries": libraries_out, "extracted_licences": extracted},
+                                          indent=1, sort_keys=True) + "\n")
     return 0
 
 

@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(cmake g++ ninja-build googletest libgtest-dev libgmock-dev
           nlohmann-json3-dev libcli11-dev libfmt-dev g++-mingw-w64-i686-posix g++-mingw-w64-i686-win32
           binutils-mingw-w64-i686 clang libclang-rt-14-dev libbenchmark-dev valgrind python3 osslsigncode
-          openssl unzip lld)
+          openssl unzip lld python3-jsonschema node-spdx-license-ids node-spdx-exceptions)
 need_wine32=0
 
 missing=()
@@ -18,7 +18,21 @@ for p in wine wine32:i386; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || { missing+=("$p"); need_wine32=1; }
 done
 
+# The SBOM gives the checksum of each library's Debian package file, which
+# apt knows only from its package lists.
+lists_known() {
+  local version
+  version=$(dpkg-query -W -f='${Version}' g++-mingw-w64-i686-win32 2>/dev/null) || return 0
+  apt-cache show "g++-mingw-w64-i686-win32=$version" 2>/dev/null | grep -q '^SHA256: '
+}
+
 if [ ${#missing[@]} -eq 0 ]; then
+  lists_known && exit 0
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "apt has no package lists, from which the package's SBOM takes its checksums. Run as root: apt-get update" >&2
+    exit 1
+  fi
+  apt-get update -q
   exit 0
 fi
 

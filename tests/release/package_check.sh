@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Makes the package of a release build into a fresh folder, unpacks it and
-# checks what it holds: the file list, SHA256SUMS, the documents as they are
-# in the sources, INSTALL.txt for Windows, the notices, the archive's fixed
-# entry times and permissions, and the version resources. Then runs its
+# checks what it holds: the file list, SHA256SUMS, CRLF line ends in every
+# text file, the documents as they are in the sources, INSTALL.txt, the
+# notices proven against the binaries, the build record, the SBOM, the
+# archive's fixed entry times and permissions, and the version resources. Then runs its
 # serialkiv-host.exe under Wine with no --module on the lab rack, which must
 # find the packaged module and leave the same store and print the same as
 # the tools of the release build itself.
@@ -24,48 +25,112 @@ root=$work/unpacked/$name
 # The documents and headers of the sources, as they are there.
 from_source=$(cd "$source" && { find docs include/serialkiv -type f; echo LICENSE; echo CHANGELOG.md; echo examples/lab-rack.json; } | sort)
 listed=$(cd "$root" && find . -type f | sed 's|^\./||' | sort)
-wanted=$(printf '%s\n' $from_source INSTALL.txt SHA256SUMS THIRD-PARTY-NOTICES.txt serialkiv.dll serialkiv.dll.debug \
+wanted=$(printf '%s\n' $from_source INSTALL.txt SHA256SUMS THIRD-PARTY-NOTICES.txt THIRD-PARTY-NOTICES-MODULE.txt \
+  BUILDINFO.txt serialkiv.spdx.json serialkiv.dll serialkiv.dll.debug \
   tools/cwzutils.dll tools/serial.dll tools/serialkiv-host.exe tools/simserial.dll | sort)
 # The sample host's sources and build note.
 wanted=$(printf '%s\n' "$wanted" examples/sample-host/{README.md,sample_host.c,tiny_store.c,tiny_store.h,kernel32_imports.h,msvc_entry.c} | sort)
 [ "$listed" = "$wanted" ] || fail "$archive holds:"$'\n'"$listed"$'\n'"wanted:"$'\n'"$wanted"
 (cd "$root" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS of $archive does not match its files"
-[ "$(sed 's/^[0-9a-f]*  //' "$root/SHA256SUMS" | sort)" = "$(grep -vx SHA256SUMS <<<"$wanted")" ] \
+[ "$(sed 's/^[0-9a-f]*  //; s/\r$//' "$root/SHA256SUMS" | sort)" = "$(grep -vx SHA256SUMS <<<"$wanted")" ] \
   || fail "SHA256SUMS does not list every file"
 cmp -s "$root/serialkiv.dll" "$release/bin/serialkiv.dll" || fail "the packaged serialkiv.dll is not $release/bin/serialkiv.dll"
+# Every text file (no NUL byte, UTF-8) ends its lines with CRLF, and only so.
+python3 - "$root" <<'EOF' || fail "text files of the archive with other line ends"
+import re, sys
+from pathlib import Path
+bad = []
+for path in sorted(Path(sys.argv[1]).rglob("*")):
+    data = path.read_bytes() if path.is_file() else b"\0"
+    try:
+        text = b"\0" not in data and data.decode("utf-8")
+    except UnicodeDecodeError:
+        text = False
+    if text is not False and (re.search(rb"(?<!\r)\n|\r(?!\n)", data) or not data.endswith(b"\r\n")):
+        bad.append(path.relative_to(sys.argv[1]).as_posix())
+for name in bad:
+    print("FAIL: not every line of", name, "ends with CRLF")
+sys.exit(1 if bad else 0)
+EOF
+lines() { sed 's/\r$//' "$1"; }
 for file in $from_source; do
-  cmp -s "$root/$file" "$source/$file" || fail "the packaged $file is not the one of $source"
+  cmp -s <(lines "$root/$file") <(lines "$source/$file") || fail "the packaged $file is not the one of $source"
 done
 
-# INSTALL.txt: CRLF line ends; it names the documents, the licence, the
-# notices and the module's one setting, and the rack that ships.
+# INSTALL.txt names the documents, the licence, the notices and the
+# module's one setting, and the rack that ships.
 install=$root/INSTALL.txt
-[ "$(tr -d '\r' <"$install" | wc -l)" = "$(grep -c $'\r$' "$install")" ] || fail "INSTALL.txt has lines without CRLF"
-for word in LICENSE THIRD-PARTY-NOTICES.txt CHANGELOG.md SERIALKIV_DIAGNOSTICS 'examples\lab-rack.json' \
+for word in LICENSE THIRD-PARTY-NOTICES.txt THIRD-PARTY-NOTICES-MODULE.txt BUILDINFO.txt serialkiv.spdx.json CHANGELOG.md SERIALKIV_DIAGNOSTICS 'examples\lab-rack.json' \
             $(cd "$source/docs" && ls); do
   grep -qF -- "$word" "$install" || fail "INSTALL.txt does not name $word"
 done
 grep -q RACK.json "$install" && fail "INSTALL.txt names RACK.json, which the package does not hold"
+for word in 'examples\sample-host\' 'certutil -hashfile' 'Get-FileHash -Algorithm SHA256'; do
+  grep -qF -- "$word" "$install" || fail "INSTALL.txt does not name $word"
+done
+# The setting in the same words in INSTALL.txt and docs/diagnostics.md.
+words() { tr -d '`\r' <"$1" | tr -s ' \n' '  '; }
+shared=$(words "$source/packaging/diagnostics-setting.txt" | sed 's/^ *//; s/ *$//')
+for file in "$install" "$root/docs/diagnostics.md"; do
+  grep -qF -- "$shared" <(words "$file") || fail "$file does not give the setting in the words of packaging/diagnostics-setting.txt"
+done
 
-# The notices: one for each library linked into the binaries.
+# The notices: every claim of both proven against the release build's
+# binaries, which the packaged ones are; the full one with each library.
+for binary in serialkiv.dll tools/serialkiv-host.exe tools/serial.dll tools/simserial.dll tools/cwzutils.dll; do
+  built=$release/bin/$binary
+  [ "$binary" = serialkiv.dll ] || built=$release/tools/bin/${binary#tools/}
+  cmp -s "$root/$binary" "$built" || fail "the packaged $binary is not $built"
+done
+bash "$source/tests/release/prove_notices.sh" python3 "$source" "$release" "$root/THIRD-PARTY-NOTICES.txt" \
+  "$root/THIRD-PARTY-NOTICES-MODULE.txt" || fail "the packaged notices claim what the binaries do not hold"
 notices=$root/THIRD-PARTY-NOTICES.txt
 for notice in "GCC RUNTIME LIBRARY EXCEPTION" "mingw-w64" "winpthreads" "Upstream-Name: CLI11" "Upstream-Name: fmt" \
               "Upstream-Name: nlohmann-json" "In serialkiv.dll: " "In tools/serialkiv-host.exe: "; do
   grep -qF -- "$notice" "$notices" || fail "THIRD-PARTY-NOTICES.txt lacks \"$notice\""
 done
+grep -q '^   In tools/' "$root/THIRD-PARTY-NOTICES-MODULE.txt" && fail "the module's notices name a tool"
+
+# The SBOM: valid, and of the packaged binaries and the notices' libraries.
+python3 "$source/tests/release/sbom_check.py" "$root/serialkiv.spdx.json" --root "$root" --notices "$notices" \
+  || fail "serialkiv.spdx.json is not a valid SBOM of the package"
+
+# The build record: the commit, the time of every entry, each part of the
+# toolchain, and the checksum of every file but itself and SHA256SUMS;
+# no folder of the build.
+buildinfo=$root/BUILDINFO.txt
+grep -qE '^Source commit: +[0-9a-f]{40}' "$buildinfo" || fail "BUILDINFO.txt names no source commit"
+epoch=$(sed -n 's/^SOURCE_DATE_EPOCH: *\([0-9]*\) .*/\1/p' "$buildinfo")
+[ -n "$epoch" ] || fail "BUILDINFO.txt gives no SOURCE_DATE_EPOCH"
+for package in g++-mingw-w64-i686-win32 g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev \
+               mingw-w64-common cmake ninja-build; do
+  grep -qF ": $package $(dpkg-query -W -f='${Version}' $package)"$'\r' "$buildinfo" \
+    || fail "BUILDINFO.txt does not give $package with its version"
+done
+grep -qE '^    compile: .*-O2' "$buildinfo" && grep -qE '^    link: +-static' "$buildinfo" || fail "BUILDINFO.txt gives no flags"
+recorded=$(sed -n 's/^  \([0-9a-f]\{64\}\)  \(.*\)\r$/\1  \2/p' "$buildinfo")
+[ "$(sed 's/^[0-9a-f]*  //' <<<"$recorded")" = "$(grep -vx -e SHA256SUMS -e BUILDINFO.txt <<<"$wanted")" ] \
+  || fail "BUILDINFO.txt does not list every file"
+(cd "$root" && sha256sum --quiet -c <<<"$recorded") || fail "the checksums of BUILDINFO.txt do not match the files"
+for folder in "$source" "$release" "$work"; do
+  ! grep -qF -- "$(realpath "$folder")" "$buildinfo" "$root/serialkiv.spdx.json" || fail "a record names $folder"
+done
 
 # Entries in sorted order, one time for all, fixed permissions; every
 # binary with a version resource of the project's version and copyright.
-python3 - "$archive" "$root" "$version" "$copyright" <<'EOF' || fail "the archive's entries or version resources are not as made"
-import sys, zipfile
+python3 - "$archive" "$root" "$version" "$copyright" "$epoch" <<'EOF' || fail "the archive's entries or version resources are not as made"
+import sys, time, zipfile
 from pathlib import Path
-archive, root, version, copyright = sys.argv[1], Path(sys.argv[2]), sys.argv[3], sys.argv[4]
+archive, root, version, copyright, epoch = sys.argv[1:6]
+root = Path(root)
 entries = zipfile.ZipFile(archive).infolist()
 faults = []
 if [e.filename for e in entries] != sorted(e.filename for e in entries):
     faults.append("entries are not in sorted order")
 if len({e.date_time for e in entries}) != 1:
     faults.append(f"entries carry different times: {sorted({e.date_time for e in entries})}")
+if entries[0].date_time != time.gmtime(max(int(epoch), 315532800))[:6]:
+    faults.append(f"entries carry {entries[0].date_time}, not SOURCE_DATE_EPOCH {epoch} of BUILDINFO.txt")
 for e in entries:
     mode = e.external_attr >> 16
     if mode != (0o40755 if e.is_dir() else 0o100644) or e.extra:

@@ -6,8 +6,9 @@
 # release build, then the archive with the one that the release build
 # makes now: every file, and the archive byte for byte. Both archives take
 # the time of this checkout's last commit (SOURCE_DATE_EPOCH, unless the
-# environment sets it), which the copy, not being a git checkout, cannot
-# read itself.
+# environment sets it) and the commit that the release build's record names
+# (SERIALKIV_SOURCE_COMMIT), which the copy, not being a git checkout,
+# cannot read itself.
 # Arguments: the source folder, the release build folder, the project
 # version, a work folder (emptied first).
 set -euo pipefail
@@ -20,6 +21,13 @@ export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git -C "$source" log -1 --format
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-6}
 
 rm -rf "$work" && mkdir -p "$work/checkout"
+cpack --config "$release/CPackConfig.cmake" -B "$work/here" >"$work/cpack.log" 2>&1 \
+  || { cat "$work/cpack.log"; fail "cpack of $release failed"; }
+mkdir "$work/unpacked-here" "$work/unpacked-elsewhere"
+unzip -q "$work/here/$name.zip" -d "$work/unpacked-here"
+SERIALKIV_SOURCE_COMMIT=$(sed -n 's/^Source commit: *\(.*\)\r$/\1/p' "$work/unpacked-here/$name/BUILDINFO.txt")
+[ -n "$SERIALKIV_SOURCE_COMMIT" ] || fail "the build record of $release names no source commit"
+export SERIALKIV_SOURCE_COMMIT
 tar -C "$source" --exclude=./build --exclude=./.git -cf - . | tar -C "$work/checkout" -xf -
 (cd "$work/checkout" && cmake --preset release -B "$work/elsewhere" >"$work/configure.log" 2>&1) \
   || { cat "$work/configure.log"; fail "configure of the copy failed"; }
@@ -30,10 +38,6 @@ for file in serialkiv.dll serialkiv.dll.debug; do
     || fail "$file built in $work/elsewhere differs from $release/bin/$file (is $release built from this checkout?)"
 done
 
-cpack --config "$release/CPackConfig.cmake" -B "$work/here" >"$work/cpack.log" 2>&1 \
-  || { cat "$work/cpack.log"; fail "cpack of $release failed"; }
-mkdir "$work/unpacked-here" "$work/unpacked-elsewhere"
-unzip -q "$work/here/$name.zip" -d "$work/unpacked-here"
 unzip -q "$work/elsewhere/$name.zip" -d "$work/unpacked-elsewhere"
 diff -r "$work/unpacked-here" "$work/unpacked-elsewhere" \
   || fail "the files of $name.zip built in $work/elsewhere differ from those of $release"

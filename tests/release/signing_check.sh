@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The package step signs the module when given a certificate and its key:
 # with a certificate made here on the spot the packaged serialkiv.dll must
-# carry a signature that verifies, and SHA256SUMS must list the signed
-# file. A certificate file that does not exist must stop the package step
-# and the configure of a release build with a message naming it.
+# carry a signature that verifies, and SHA256SUMS and the SBOM must give the
+# signed file's checksum. A certificate file that does not exist must stop
+# the package step and the configure of a release build with a message
+# naming it.
 # Arguments: the source folder, the release build folder, the project
 # version, a work folder (emptied first).
 set -euo pipefail
@@ -27,6 +28,8 @@ osslsigncode verify -CAfile "$work/cert.pem" -in "$dll" >"$work/verify.log" 2>&1
   || { cat "$work/verify.log"; fail "the signature of the packaged serialkiv.dll does not verify"; }
 grep -q "Signature verification: ok" "$work/verify.log" || { cat "$work/verify.log"; fail "no verified signature"; }
 (cd "$work/unpacked/$name" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not match the signed files"
+python3 "$source/tests/release/sbom_check.py" "$work/unpacked/$name/serialkiv.spdx.json" --root "$work/unpacked/$name" \
+  --notices "$work/unpacked/$name/THIRD-PARTY-NOTICES.txt" || fail "the SBOM does not describe the signed files"
 cmp -s "$dll" "$release/bin/serialkiv.dll" && fail "the packaged serialkiv.dll is not signed"
 
 missing=$work/no-such-cert.pem

@@ -1,0 +1,94 @@
+"""What a linked binary holds of third-party code, read from its linker map:
+the archives whose members the link included, the objects it loaded, and
+the names of the code that headers compiled into the project's own objects
+(the kept input sections of those objects, by the first name of the symbol
+each one holds). Shared by the notices step and the check of its claims."""
+import os
+import re
+import subprocess
+import sys
+from pathlib import Path
+
+
+def run(*command, check=True):
+    done = subprocess.run(command, capture_output=True, text=True)
+    if check and done.returncode != 0:
+        sys.exit(f"{' '.join(command)} failed: {done.stderr.strip()}")
+    return done.stdout
+
+
+def absolute(path, folder):
+    return os.path.normpath(os.path.join(folder, path))
+
+
+# An input section of the memory map: its name, then (on the same line or
+# the next) its address, its size and the file it came from.
+INPUT_SECTION = re.compile(r"^ (\.\S+)\s+0x[0-9a-f]+\s+0x([0-9a-f]+)\s+(\S.*?)\s*$", re.M)
+# What a mangled name may start with before its first name: a local
+# entity, a guard variable, a virtual table, type information or thunk,
+# then a nested name with its qualifiers.
+MANGLED_PREFIX = re.compile(r"^_Z(?:GV)?Z?(?:T[VISTHW])?(?:N[rVKRO]*)?")
+STD_ABBREVIATION = re.compile(r"^S[tabsiod]")
+
+
+def first_name(symbol):
+    """The outermost name of a symbol: its namespace, or the function or
+    object itself when it is in none; 'std' for the standard library's
+    abbreviations."""
+    if not symbol.startswith("_Z"):
+        return symbol
+    rest = symbol[MANGLED_PREFIX.match(symbol).end():]
+    if STD_ABBREVIATION.match(rest):
+        return "std"
+    length = re.match(r"\d+", rest)
+    return rest[length.end():length.end() + int(length.group())] if length else None
+
+
+class Contents:
+    """The third-party files a binary took code from, and the first names
+    of the code in its own objects."""
+
+    def __init__(self, map_file, folder, own):
+        text = Path(map_file).read_text(errors="replace")
+        members = text.split("Archive member included", 1)[-1].split("\nDiscarded input sections", 1)[0]
+        archives = {absolute(m.group(1), folder) for m in re.finditer(r"^(\S+?\.a)\(", members, re.M)}
+        objects = {absolute(m.group(1), folder) for m in re.finditer(r"^LOAD (\S+\.(?:o|obj))$", text, re.M)}
+        is_own = lambda path: any(os.path.realpath(path).startswith(root) for root in own)
+        self.linked = {path for path in archives | objects if not is_own(path)}
+        self.own_code = set()
+        kept = text.split("Linker script and memory map", 1)[-1]
+        for section in INPUT_SECTION.finditer(kept):
+            name, size, source = section.groups()
+            path = absolute(source.split("(", 1)[0], folder)
+            if int(size, 16) and is_own(path):
+                symbol = re.split(r"[$.]", name[1:], maxsplit=1)[-1]
+                head = first_name(symbol)
+                if head:
+                    self.own_code.add(head)
+
+    def code_of(self, marks):
+        """The first names of own code that match one of `marks`."""
+        return sorted(name for name in self.own_code if any(re.fullmatch(mark, name) for mark in marks))
+
+
+def own_roots(folders):
+    return [os.path.normpath(os.path.realpath(folder)) + os.sep for folder in folders]
+
+
+def owners(paths):
+    """Debian package of each path, by the path as given or, failing that,
+    with its links resolved."""
+    found = {}
+
+    def ask(candidates):
+        if not candidates:
+            return
+        listing = run("dpkg-query", "-S", *sorted(candidates), check=False)
+        for line in listing.splitlines():
+            package, _, path = line.partition(": ")
+            if path in candidates:
+                found[candidates[path]] = package.split(",")[0].split(":")[0].strip()
+
+    ask({path: path for path in paths})
+    ask({os.path.realpath(path): path for path in paths if path not in found})
+    return found
