@@ -21,6 +21,7 @@
 #include "serialkiv/expert_interfaces.h"
 #include "serialkiv/identifiers.h"
 #include "serialkiv/property_names.h"
+#include "support/module_image.h"
 #include "support/stdcall_probe.h"
 
 namespace {
@@ -35,45 +36,6 @@ std::string Status(std::uint32_t result) { return fmt::format("0x{:08X}", result
 // The stack bytes a callee removed, given the words pushed for it.
 unsigned StackBytes(const probe::StackCall& call, std::size_t words) {
     return static_cast<unsigned>(static_cast<std::int32_t>(4 * words) + call.imbalance);
-}
-
-const auto* At(HMODULE module, DWORD rva) { return reinterpret_cast<const unsigned char*>(module) + rva; }
-
-const IMAGE_DATA_DIRECTORY& Directory(HMODULE module, int entry) {
-    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(module);
-    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(At(module, static_cast<DWORD>(dos->e_lfanew)));
-    return nt->OptionalHeader.DataDirectory[entry];
-}
-
-std::vector<std::string> ExportedNames(HMODULE module) {
-    const IMAGE_DATA_DIRECTORY& directory = Directory(module, IMAGE_DIRECTORY_ENTRY_EXPORT);
-    std::vector<std::string> names;
-    if (directory.Size == 0) return names;
-    const auto* exports = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(At(module, directory.VirtualAddress));
-    const auto* nameRvas = reinterpret_cast<const DWORD*>(At(module, exports->AddressOfNames));
-    for (DWORD i = 0; i < exports->NumberOfNames; ++i)
-        names.emplace_back(reinterpret_cast<const char*>(At(module, nameRvas[i])));
-    return names;
-}
-
-// Points the module's import of `original` from `library` at `replacement`.
-bool ReplaceImport(HMODULE module, const char* library, const void* original, const void* replacement) {
-    const IMAGE_DATA_DIRECTORY& directory = Directory(module, IMAGE_DIRECTORY_ENTRY_IMPORT);
-    for (const auto* entry = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(At(module, directory.VirtualAddress));
-         entry->Name != 0; ++entry) {
-        if (lstrcmpiA(reinterpret_cast<const char*>(At(module, entry->Name)), library) != 0) continue;
-        auto* thunk = reinterpret_cast<IMAGE_THUNK_DATA32*>(const_cast<unsigned char*>(At(module, entry->FirstThunk)));
-        for (; thunk->u1.Function != 0; ++thunk) {
-            if (thunk->u1.Function != Word(original)) continue;
-            DWORD protection = 0;
-            if (!VirtualProtect(&thunk->u1.Function, sizeof thunk->u1.Function, PAGE_READWRITE, &protection))
-                return false;
-            thunk->u1.Function = Word(replacement);
-            VirtualProtect(&thunk->u1.Function, sizeof thunk->u1.Function, protection, &protection);
-            return true;
-        }
-    }
-    return false;
 }
 
 // How the probe calls each export: the prototype's words, all null or zero.
@@ -148,10 +110,10 @@ std::vector<unsigned char> DescriptorOver(HMODULE module, unsigned char pattern)
 // as zero, the value the descriptor is to hold there.
 void PrintDescriptor(HMODULE module) {
     // The address the module's import resolved to, not this program's own stub.
-    hostAlloc = reinterpret_cast<AllocFunction>(
-        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleA("cwzutils.dll"), "cwzAlloc")));
-    if (hostAlloc == nullptr || !ReplaceImport(module, "cwzutils.dll", reinterpret_cast<const void*>(hostAlloc),
-                                               reinterpret_cast<const void*>(&PatternAlloc))) {
+    const void* original = ExportAddress("cwzutils.dll", "cwzAlloc");
+    hostAlloc = reinterpret_cast<AllocFunction>(const_cast<void*>(original));
+    if (original == nullptr ||
+        !ReplaceImport(module, "cwzutils.dll", original, reinterpret_cast<const void*>(&PatternAlloc))) {
         Fact("descriptor", "no import of cwzAlloc from cwzutils.dll");
         return;
     }
