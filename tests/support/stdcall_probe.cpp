@@ -1,7 +1,6 @@
 #include "stdcall_probe.h"
 
 #include <cstdlib>
-#include <vector>
 
 #if defined(__i386__)
 // sk_probe_call(function, words, count, &imbalance): cdecl itself, so the
@@ -42,11 +41,10 @@ _sk_probe_call:
 
 namespace probe {
 
-StackCall CallThroughStack(const void* function, std::initializer_list<std::uint32_t> words) {
+StackCall CallThroughStack(const void* function, const std::vector<std::uint32_t>& words) {
 #if defined(__i386__)
-    std::vector<std::uint32_t> args(words);
     StackCall call{};
-    call.result = sk_probe_call(function, args.data(), static_cast<std::uint32_t>(args.size()), &call.imbalance);
+    call.result = sk_probe_call(function, words.data(), static_cast<std::uint32_t>(words.size()), &call.imbalance);
     return call;
 #else
     (void)function;

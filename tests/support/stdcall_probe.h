@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
 
 namespace probe {
 
@@ -23,7 +24,10 @@ struct StackCall {
 
 // Pushes `words` right to left, calls `function`, and restores the stack
 // pointer whatever the callee did to it.
-StackCall CallThroughStack(const void* function, std::initializer_list<std::uint32_t> words);
+StackCall CallThroughStack(const void* function, const std::vector<std::uint32_t>& words);
+inline StackCall CallThroughStack(const void* function, std::initializer_list<std::uint32_t> words) {
+    return CallThroughStack(function, std::vector<std::uint32_t>(words));
+}
 
 // The address of slot `slot` of the method table of the object at `object`.
 inline const void* MethodSlot(const void* object, int slot) {
