@@ -135,11 +135,11 @@ private:
         std::vector<std::pair<std::uint32_t, std::vector<std::size_t>>> boards;  // by first port
         for (std::size_t i = 0; i < ports.size(); ++i) {
             const Answers& answers = ports[i].second;
-            const bool onBoard = Answered(answers, boardName) && answers[boardName] != kBuiltInBoardName &&
+            const bool onBoard = Answered(answers, boardName) && answers[boardName] != SK_BUILT_IN_BOARD_NAME &&
                                  Answered(answers, boardKey);
             if (!onBoard) {
                 Answers own = answers;
-                if (own[boardName] == kBuiltInBoardName) own.erase(boardName);
+                if (own[boardName] == SK_BUILT_IN_BOARD_NAME) own.erase(boardName);
                 builtIn.push_back(PortJson(ports[i].first, own));
                 continue;
             }

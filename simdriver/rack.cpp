@@ -30,7 +30,7 @@ public:
             const Pointer ports = Pointer{} / "builtInPorts";
             ExpectArray(root["builtInPorts"], ports);
             PortAttributes builtIn;
-            builtIn[kAttributeBoardName.name] = AttributeValue{AttributeValue::Kind::Text, 0, kBuiltInBoardName};
+            builtIn[kAttributeBoardName.name] = AttributeValue{AttributeValue::Kind::Text, 0, SK_BUILT_IN_BOARD_NAME};
             for (std::size_t i = 0; i < root["builtInPorts"].size(); ++i)
                 ReadPort(root["builtInPorts"][i], ports / i, builtIn);
         }

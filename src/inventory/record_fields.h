@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <iterator>
 #include <string_view>
 #include <type_traits>
 #include <variant>
@@ -33,6 +34,23 @@ struct RequestName {
 constexpr RequestName RequestNameOf(const DriverAttribute& attribute) {
     RequestName name;
     for (std::size_t c = 0; attribute.name[c] != '\0'; ++c) name.field[c] = attribute.name[c];
+    return name;
+}
+
+// An attribute's name as a request carries it bare: its characters and its
+// terminator only, made when the module is compiled, its size a constant.
+template <std::size_t Size>
+struct BareAttributeName {
+    char text[Size];
+
+    AttributeNameInput Input() const { return {text, static_cast<U32>(Size)}; }
+};
+
+template <const DriverAttribute& Attribute>
+constexpr auto BareNameOf() {
+    constexpr std::size_t kSize = std::string_view(Attribute.name).size() + 1;
+    BareAttributeName<kSize> name{};
+    for (std::size_t c = 0; c < kSize; ++c) name.text[c] = Attribute.name[c];
     return name;
 }
 
@@ -73,10 +91,13 @@ constexpr bool ApplySends(const RecordField<Record>& field) {
     return IsFromDriver(field) && field.attribute->hostSets != 0;
 }
 
-// Whether two catalog entries are the same attribute, as a constant: by
-// name, which no two entries share.
-constexpr bool SameAttribute(const DriverAttribute& one, const DriverAttribute& other) {
-    return std::string_view(one.name) == std::string_view(other.name);
+// The place in the catalog of the attribute named `name`, found by name
+// (which no two entries share) so that it is a constant; the catalog's size
+// for a name that it lacks.
+constexpr std::size_t CatalogIndexOf(std::string_view name) {
+    std::size_t index = 0;
+    while (index < std::size(kDriverAttributes) && name != kDriverAttributes[index]->name) ++index;
+    return index;
 }
 
 // The value of a U32 field in `record`.
