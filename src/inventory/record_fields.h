@@ -77,9 +77,9 @@ constexpr bool IsPublished(const RecordField<Record>& field) {
     return field.property != kNotPublished;
 }
 
-// Whether the field is read from the driver. Told by its read column, as a
-// constant: with null-pointer checks compiled in, the compiler does not take
-// an address compared with another as one.
+// Whether the field is read from the driver, told by its read column: with
+// the sanitizer's null checks compiled in, an address compared with null is
+// no constant expression, so the attribute column cannot tell it.
 template <class Record>
 constexpr bool IsFromDriver(const RecordField<Record>& field) {
     return field.read != kNotRead;
@@ -99,6 +99,13 @@ constexpr std::size_t CatalogIndexOf(std::string_view name) {
     while (index < std::size(kDriverAttributes) && name != kDriverAttributes[index]->name) ++index;
     return index;
 }
+
+constexpr bool CatalogNamesAreDistinct() {
+    for (std::size_t i = 0; i < std::size(kDriverAttributes); ++i)
+        if (CatalogIndexOf(kDriverAttributes[i]->name) != i) return false;
+    return true;
+}
+static_assert(CatalogNamesAreDistinct());
 
 // The value of a U32 field in `record`.
 template <class Record>
