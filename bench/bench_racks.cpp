@@ -1,5 +1,7 @@
 #include "bench_racks.h"
 
+#include "serialkiv/driver_attributes.h"
+
 std::string RackShape::Tag() const { return std::to_string(Ports()) + "p" + std::to_string(boards) + "b"; }
 
 std::string RackShape::Description() const {
@@ -14,24 +16,34 @@ namespace {
 
 nlohmann::json PortAttributes(unsigned portOnBoard) {
     return {
-        {"ForceFifoEnable", 1},    {"FifoRxMin", 1},        {"FifoRxMax", 64},   {"FifoRxDefault", 16},
-        {"RxFIFO", 16},            {"FifoTxMin", 1},        {"FifoTxMax", 64},   {"FifoTxDefault", 16},
-        {"TxFIFO", 16},            {"TransceiverMode", 0},  {"MaxBaudRate", 921600},
-        {"Standard", "RS-232"},    {"VYPortNumber", "Port" + std::to_string(portOnBoard)},
-        {"BusType", "pci"},        {"SerialControllerType", "16550"},
+        {kAttributeForceFifoEnable.name, 1},
+        {kAttributeFifoRxMin.name, 1},
+        {kAttributeFifoRxMax.name, 64},
+        {kAttributeFifoRxDefault.name, 16},
+        {kAttributeRxFifo.name, 16},
+        {kAttributeFifoTxMin.name, 1},
+        {kAttributeFifoTxMax.name, 64},
+        {kAttributeFifoTxDefault.name, 16},
+        {kAttributeTxFifo.name, 16},
+        {kAttributeTransceiverMode.name, 0},
+        {kAttributeMaxBaudRate.name, 921600},
+        {kAttributeStandard.name, "RS-232"},
+        {kAttributePortNumberText.name, "Port" + std::to_string(portOnBoard)},
+        {kAttributeBusType.name, "pci"},
+        {kAttributeUartType.name, "16550"},
     };
 }
 
 nlohmann::json BoardAttributes(unsigned board, const RackShape& shape, const char* boardName) {
     if (boardName == nullptr) boardName = shape.portsPerBoard == 1 ? "Single RS-232" : "Multiport RS-232";
     return {
-        {"UniqueId", 0x51A00000u + board},
-        {"KIV_Name", boardName},
-        {"SerialNumber", 0x00C0FFEEu + board},
-        {"NumberOfPorts", shape.portsPerBoard},
-        {"SlotNumber", board % 16},
-        {"ChassisNumber", board / 16},
-        {"Isolation", "2 kV"},
+        {kAttributeUniqueId.name, 0x51A00000u + board},
+        {kAttributeBoardName.name, boardName},
+        {kAttributeSerialNumber.name, 0x00C0FFEEu + board},
+        {kAttributeNumberOfPorts.name, shape.portsPerBoard},
+        {kAttributeSlotNumber.name, board % 16},
+        {kAttributeChassisNumber.name, board / 16},
+        {kAttributeIsolation.name, "2 kV"},
     };
 }
 
@@ -42,7 +54,7 @@ nlohmann::json RackDescription(const RackShape& shape, const char* boardName) {
     unsigned com = 1;
     for (unsigned i = 0; i < shape.builtInPorts; ++i, ++com) {
         nlohmann::json attributes = PortAttributes(i + 1);
-        attributes["BusType"] = "isa";
+        attributes[kAttributeBusType.name] = "isa";
         builtIn.push_back({{"com", com}, {"attributes", attributes}});
     }
     nlohmann::json boards = nlohmann::json::array();

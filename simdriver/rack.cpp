@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "json_input.h"
+#include "serialkiv/driver_attributes.h"
 
 namespace simserial {
 namespace {
@@ -29,7 +30,7 @@ public:
             const Pointer ports = Pointer{} / "builtInPorts";
             ExpectArray(root["builtInPorts"], ports);
             PortAttributes builtIn;
-            builtIn["KIV_Name"] = AttributeValue{AttributeValue::Kind::Text, 0, "Built-In"};
+            builtIn[kAttributeBoardName.name] = AttributeValue{AttributeValue::Kind::Text, 0, SK_BUILT_IN_BOARD_NAME};
             for (std::size_t i = 0; i < root["builtInPorts"].size(); ++i)
                 ReadPort(root["builtInPorts"][i], ports / i, builtIn);
         }
