@@ -54,7 +54,8 @@ extern "C" HRESULT SK_STDCALL SerialKiv_PortFindBoard(std::uintptr_t, const char
                                                       ObjectId* boardClass) {
     if (!PassesComTest(port)) return status::Fail;
     const KnownPort known = LookUpPort(port + kComPrefixLength);
-    if (known.board == nullptr) return status::Fail;
+    // A board that no detection has published names no object yet.
+    if (known.board == nullptr || !NamesAnObject(known.board->Id)) return status::Fail;
     if (boardId == nullptr || boardClass == nullptr) return status::Pointer;
     *boardId = known.board->Id;
     *boardClass = BoardClassId;
@@ -103,8 +104,8 @@ std::uint8_t CompareBoards(IcwzObject* a, IcwzObject* b) {
     if constexpr (noted == Noted::Yes) diagnostics::AtItem("second board object", 0);
     if (!IdentifierOf<noted>(b, idB)) return 1;
 
-    // A board without a readable unique identifier is never found: it takes
-    // no part in the order.
+    // A board without a readable unique identifier, or without an object,
+    // is never found: it takes no part in the order.
     const BoardOrderKey* keyA = OrderKeyOfObject(idA);
     if (keyA == nullptr) return 0;
     const BoardOrderKey* keyB = OrderKeyOfObject(idB);
