@@ -95,8 +95,10 @@ bool IdentifierOf(IcwzObject* board, ObjectId& id) {
     return !Failed(result);
 }
 
+// With notes, `operation` is the call's diagnosed operation, told of an
+// object that is no detected board; without, it is not looked at.
 template <Noted noted>
-std::uint8_t CompareBoards(IcwzObject* a, IcwzObject* b) {
+std::uint8_t CompareBoards(IcwzObject* a, IcwzObject* b, [[maybe_unused]] diagnostics::Operation* operation) {
     ObjectId idA{};
     ObjectId idB{};
     if constexpr (noted == Noted::Yes) diagnostics::AtItem("first board object", 0);
@@ -107,18 +109,27 @@ std::uint8_t CompareBoards(IcwzObject* a, IcwzObject* b) {
     // A board without a readable unique identifier, or without an object,
     // is never found: it takes no part in the order.
     const BoardOrderKey* keyA = OrderKeyOfObject(idA);
-    if (keyA == nullptr) return 0;
+    if (keyA == nullptr) {
+        if constexpr (noted == Noted::Yes) operation->NoteAmiss("first board object no detected board");
+        return 0;
+    }
     const BoardOrderKey* keyB = OrderKeyOfObject(idB);
-    if (keyB == nullptr) return 0;
+    if (keyB == nullptr) {
+        if constexpr (noted == Noted::Yes) operation->NoteAmiss("second board object no detected board");
+        return 0;
+    }
     return SecondBoardIsGreater(*keyA, *keyB) ? 1 : 0;
 }
 
+// A host's sort makes thousands of these calls: a line is written only for
+// a call that finds something amiss, and for every call under "verbose:".
 [[gnu::cold, gnu::noinline]] std::uint8_t CompareBoardsDiagnosed(IcwzObject* a, IcwzObject* b) {
     diagnostics::Operation operation("SerialKiv_IsSecondBoardGreater", diagnostics::Step::BoardOrder);
-    if (!operation) return CompareBoards<Noted::No>(a, b);
-    if (a == nullptr) operation.Describe().Listed("no first board object");
-    if (b == nullptr) operation.Describe().Listed("no second board object");
-    return operation.Answered(CompareBoards<Noted::Yes>(a, b));
+    if (!operation) return CompareBoards<Noted::No>(a, b, nullptr);
+    operation.QuietUnlessAmiss();
+    if (a == nullptr) operation.NoteAmiss("no first board object");
+    if (b == nullptr) operation.NoteAmiss("no second board object");
+    return operation.Answered(CompareBoards<Noted::Yes>(a, b, &operation));
 }
 
 }  // namespace
@@ -126,7 +137,7 @@ std::uint8_t CompareBoards(IcwzObject* a, IcwzObject* b) {
 extern "C" std::uint8_t SK_STDCALL SerialKiv_IsSecondBoardGreater(IcwzObject* a, IcwzObject* b) {
     if (SettingToBeRead(SettingReading::WhileLastSeenSet)) [[unlikely]]
         return CompareBoardsDiagnosed(a, b);
-    return CompareBoards<Noted::No>(a, b);
+    return CompareBoards<Noted::No>(a, b, nullptr);
 }
 
 extern "C" std::uint8_t SK_STDCALL SerialKiv_IsSecondPortGreater(std::uintptr_t, const char* a, const char* b) {
