@@ -204,6 +204,26 @@ TEST(QueriesAfterAFailedDetection, APortWhoseUniqueIdIsRefusedNamesNoOtherBoards
     }
 }
 
+// Boards that no detection in the process has met: a first detection that
+// fails before publication leaves their ports without a board, never
+// answered with the null identifier as if it named an object.
+TEST(QueriesAfterAFailedDetection, BoardsNeverPublishedAreNoBoardsOfAnyPort) {
+    const std::vector<RackBoardAt> unmet = {{"Unmet one", 0x5151, 3, 1}, {"Unmet two", 0x5252, 4, 2}};
+    Detection host;
+    memstore::CallRecorder recorder;
+    host.store.SetHooks(&recorder);
+    recorder.FailCall(StoreMethod::CreateObjectQuery, 1, kInjected);
+    ASSERT_EQ(host.Detect(RackOf(unmet)), kInjected);
+    host.store.SetHooks(nullptr);
+    for (const char* port : {"COM3", "COM4"}) {
+        ObjectId id = {0x7777, 0, 0, {}};
+        ObjectId boardClass = id;
+        EXPECT_EQ(SerialKiv_PortFindBoard(0, port, &id, &boardClass), status::Fail) << port;
+        EXPECT_EQ(id.Data1, 0x7777u) << "an output written for " << port;
+    }
+    ExpectOnlyRightObjectsNamed(host.store, unmet, 0);
+}
+
 }  // namespace queries_after_failure
 
 }  // namespace
