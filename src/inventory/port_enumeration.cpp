@@ -41,8 +41,8 @@ void ReadPortAttributes(const DriverChannel& channel, PortRecord& port, char (&b
 // The identity text of the board just read into its slot. The slot's Id
 // named the object of the board that held the slot before: a board of
 // another identity must not answer with it, should publication not come to
-// write its own.
-void ComposeIdentityText(BoardRecord& board) {
+// write its own. The same board in the same slot keeps its Id.
+void TakeIdentityText(BoardRecord& board) {
     char identity[kInventoryTextSize];
     const std::size_t length = BoundedText(identity)
                                    .Hex<LetterCase::Lower>(board.UniqueId)
@@ -77,7 +77,7 @@ HRESULT FindOrAddBoard(const char* portName, unsigned comNumber, const char (&up
     board.UniqueId = uniqueId;
     std::memcpy(board.BusType, upperCaseBusType, sizeof board.BusType);
     ReadRecordFields<kBoardFields>(channel, portName, board);
-    ComposeIdentityText(board);
+    TakeIdentityText(board);
     NoteBoardUniqueId(BoardTable.Count);
     port.Board = &board;
     return status::Ok;

@@ -28,10 +28,10 @@ struct KnownPort {
     const BoardRecord* board = nullptr;
 };
 
+// Enumeration links a port to one of boards 1 to 255, never to slot 0: a
+// link is current while it does not lie beyond board Count.
 bool BoardIsCurrent(const BoardRecord* board) {
-    if (board == nullptr) return true;
-    const std::ptrdiff_t index = board - BoardTable.Boards;
-    return index >= 1 && static_cast<U32>(index) <= BoardTable.Count;
+    return board == nullptr || board <= &BoardTable.Boards[BoardTable.Count];
 }
 
 KnownPort LookUpPort(const char* nameAfterPrefix) {
@@ -50,7 +50,10 @@ bool PassesComTest(const char* name) {
 
 }  // namespace
 
-extern "C" HRESULT SK_STDCALL SerialKiv_PortFindBoard(std::uintptr_t, const char* port, ObjectId* boardId,
+// The user interface asks this of every port it lists: the lookup is made
+// in its body, without a call.
+extern "C" [[gnu::flatten]] HRESULT SK_STDCALL SerialKiv_PortFindBoard(std::uintptr_t, const char* port,
+                                                                      ObjectId* boardId,
                                                       ObjectId* boardClass) {
     if (!PassesComTest(port)) return status::Fail;
     const KnownPort known = LookUpPort(port + kComPrefixLength);
