@@ -291,9 +291,18 @@ TEST_F(DiagnosticsFileTest, AClosingLineTooLongForItsCountsKeepsItsTimeAndResult
                                              ::testing::EndsWith(" ms: 0x80070490 HRESULT_FROM_WIN32(ERROR_NOT_FOUND)"))));
 }
 
+// The characters of a closing line's time, "0.087" in "...: 0.087 ms: ...".
+std::size_t TimeWidth(const std::string& line) {
+    const std::size_t unit = line.rfind(" ms: ");
+    if (unit == std::string::npos) return 0;
+    return unit - line.rfind(' ', unit - 1) - 1;
+}
+
 // A closing line of arguments that bring it to exactly its limit is kept
 // whole; one character more and its counts are cut. The file's line end
-// comes after either.
+// comes after either. The time's width is the one thing that can change
+// from call to call (a call held up for 10 ms takes a digit more): a call
+// whose time came out otherwise than the measured one is measured again.
 TEST_F(DiagnosticsFileTest, AClosingLineAtItsLimitIsWholeAndOneCharacterMoreIsCut) {
     const DiagnosticsSetting setting(file.path.string());
     const auto closeWith = [&](const std::string& arguments) {
@@ -308,15 +317,21 @@ TEST_F(DiagnosticsFileTest, AClosingLineAtItsLimitIsWholeAndOneCharacterMoreIsCu
         const std::vector<std::string> lines = file.Lines();
         return lines.size() == 1 ? lines[0] : std::string();
     };
-    const std::size_t unargued = closeWith("a").size() - 1;
-    ASSERT_LT(DiagnosticsLine::kCapacity - unargued, diagnostics::Arguments::kCapacity);
     struct Case {
         std::size_t over;  // characters beyond the limit
         bool cut;
     };
     for (const Case c : {Case{0, false}, Case{1, true}}) {
         SCOPED_TRACE(c.over);
-        const std::string line = closeWith(std::string(DiagnosticsLine::kCapacity - unargued + c.over, 'a'));
+        std::string measured;
+        std::string line;
+        for (int attempt = 0; attempt < 10 && (line.empty() || TimeWidth(line) != TimeWidth(measured)); ++attempt) {
+            measured = closeWith("a");
+            const std::size_t unargued = measured.size() - 1;
+            ASSERT_LT(DiagnosticsLine::kCapacity - unargued, diagnostics::Arguments::kCapacity);
+            line = closeWith(std::string(DiagnosticsLine::kCapacity - unargued + c.over, 'a'));
+        }
+        ASSERT_EQ(TimeWidth(line), TimeWidth(measured)) << line;
         EXPECT_EQ(line.size(), DiagnosticsLine::kCapacity) << line;
         EXPECT_EQ(line.find("... ") != std::string::npos, c.cut) << line;
         EXPECT_THAT(line, ::testing::EndsWith(" ms: 0x00000000 S_OK"));
