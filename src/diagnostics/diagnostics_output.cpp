@@ -70,10 +70,11 @@ bool NotToldYet(std::uint32_t hash) noexcept {
     return lastUnusableSetting.exchange(hash, std::memory_order_relaxed) != hash;
 }
 
+// The reason comes before the value, which alone may be cut at the line's end.
 DiagnosticsLine UnusableSettingLine(const char* exportName) noexcept {
     DiagnosticsLine line;
     line.Text("serialkiv ").Decimal(GetCurrentThreadId()).Text(": ").Text(exportName);
-    line.Text(": setting ").Text(kDiagnosticsSetting);
+    line.Text(": setting ").Text(kDiagnosticsSetting).Text(" not used, ");
     return line;
 }
 
@@ -83,15 +84,15 @@ void TellTooLong(const char* exportName, DWORD size) noexcept {
     const DWORD characters = size - 1;  // the size asked for counts the terminator
     if (!NotToldYet(HashOf(reinterpret_cast<const char*>(&characters), sizeof characters))) return;
     DiagnosticsLine line = UnusableSettingLine(exportName);
-    line.Text(" of ").Decimal(characters).Text(" characters not used: longer than ").Decimal(kSettingSize - 1);
-    line.Text(" characters");
+    line.Text("longer than ").Decimal(kSettingSize - 1).Text(" characters: ").Decimal(characters);
     Tell(line);
 }
 
 void TellUnusable(const char* exportName, const char* value, const char* reason, const DWORD* error) noexcept {
     DiagnosticsLine line = UnusableSettingLine(exportName);
-    line.Text(" ").Quoted(value).Text(" not used: ").Text(reason);
+    line.Text(reason);
     if (error != nullptr) line.Text(", system error ").Decimal(*error).Text(" ").Text(SerialKivSystemErrorName(*error));
+    line.Text(": ").Quoted(value);
     Tell(line);
 }
 

@@ -72,21 +72,21 @@ TEST(DebuggerLines, ACallAfterTheSettingTurnsToAFileWritesThereOnly) {
 TEST(DebuggerLines, ASettingOfNoUseIsToldOnceWithItsReason) {
     const std::filesystem::path missingFolder = FreshScratchPath("missing-folder");
     const std::string inMissingFolder = (missingFolder / "lines.txt").string();
-    const std::string noPath = "\"debugger\" nor an absolute path";
+    const std::string noPath = "neither \"debugger\" nor an absolute path: ";
     struct Case {
         const char* what;
         std::string value;
-        std::string told;  // after "setting SERIALKIV_DIAGNOSTICS"
+        std::string told;  // after "setting SERIALKIV_DIAGNOSTICS not used, "
     };
     const Case cases[] = {
-        {"a relative path", "logs/serialkiv.log", " \"logs/serialkiv.log\" not used: neither " + noPath},
-        {"a drive path but for a digit", "1:\\x", " \"1:\\x\" not used: neither " + noPath},
-        {"a drive path but for the character after Z", "[:\\x", " \"[:\\x\" not used: neither " + noPath},
-        {"a word that only begins with the keyword, with detail", "verbose: debuggers",
-         " \"debuggers\" not used: neither " + noPath},
+        {"a relative path", "logs/serialkiv.log", noPath + "\"logs/serialkiv.log\""},
+        {"a drive path but for a digit", "1:\\x", noPath + "\"1:\\x\""},
+        {"a drive path but for the character after Z", "[:\\x", noPath + "\"[:\\x\""},
+        {"a word that only begins with the keyword, with detail", "verbose: debuggers", noPath + "\"debuggers\""},
+        // The path as far as the line holds it: the reason comes first.
         {"a file in a missing folder", inMissingFolder,
-         " \"" + inMissingFolder + "\" not used: the file cannot be opened, system error 3 ERROR_PATH_NOT_FOUND"},
-        {"a value too long", std::string(600, 'x'), " of 600 characters not used: longer than 511 characters"},
+         "the file cannot be opened, system error 3 ERROR_PATH_NOT_FOUND: \"" + inMissingFolder.substr(0, 40)},
+        {"a value too long", std::string(600, 'x'), "longer than 511 characters: 600"},
     };
     const auto detect = ModuleUnderTest().exports().detectBoards;
     for (const Case& c : cases) {
@@ -98,9 +98,9 @@ TEST(DebuggerLines, ASettingOfNoUseIsToldOnceWithItsReason) {
         });
         EXPECT_THAT(CheckedLines(told),
                     ElementsAre(::testing::AllOf(::testing::StartsWith("serialkiv "),
-                                                 ::testing::EndsWith(": SerialKiv_DetectBoards: setting "
-                                                                     "SERIALKIV_DIAGNOSTICS" +
-                                                                     c.told))));
+                                                 ::testing::HasSubstr(": SerialKiv_DetectBoards: setting "
+                                                                      "SERIALKIV_DIAGNOSTICS not used, " +
+                                                                      c.told))));
     }
     EXPECT_FALSE(std::filesystem::exists(missingFolder));
 }
