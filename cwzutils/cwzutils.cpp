@@ -2,6 +2,7 @@
 // heap, with the bookkeeping that tests read back (every block handed out,
 // every block given back, and blocks given back that it never handed out).
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <unordered_set>
 
@@ -15,6 +16,7 @@ struct Ledger {
     std::unordered_set<void*> live;
     CwzUtilsCounts counts{};
     U32 failuresPending = 0;
+    U32 pattern = kCwzTestingNoPattern;
 };
 
 Ledger& TheLedger() {
@@ -36,6 +38,7 @@ void* SK_STDCALL cwzAlloc(U32 size) {
     }
     void* block = std::malloc(size == 0 ? 1 : size);
     if (block == nullptr) return nullptr;
+    if (ledger.pattern != kCwzTestingNoPattern) std::memset(block, static_cast<int>(ledger.pattern & 0xFF), size);
     ledger.live.insert(block);
     ++ledger.counts.allocations;
     return block;
@@ -64,6 +67,12 @@ void SK_STDCALL cwzTesting_RefuseAllocations(U32 count) {
     Ledger& ledger = TheLedger();
     std::lock_guard lock(ledger.mutex);
     ledger.failuresPending = count;
+}
+
+void SK_STDCALL cwzTesting_FillAllocations(U32 pattern) {
+    Ledger& ledger = TheLedger();
+    std::lock_guard lock(ledger.mutex);
+    ledger.pattern = pattern;
 }
 
 }  // extern "C"

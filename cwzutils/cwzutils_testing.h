@@ -1,5 +1,7 @@
 // What the project's own cwzutils adds for tests: counts of what it handed
-// out and took back, and refusing allocations on request.
+// out and took back, refusing allocations on request, and filling the
+// blocks it hands out with a pattern, as a heap that reuses memory leaves
+// them holding earlier contents.
 #pragma once
 
 #include "serialkiv/cwzutils.h"
@@ -12,8 +14,13 @@ struct CwzUtilsCounts {
     U32 refusedAllocations;  // cwzAlloc calls answered with null on request
 };
 
+inline constexpr U32 kCwzTestingNoPattern = 0xFFFFFFFFu;
+
 extern "C" {
 CWZUTILS_API void SK_STDCALL cwzTesting_GetCounts(CwzUtilsCounts* counts);
 // The next `count` calls of cwzAlloc return null.
 CWZUTILS_API void SK_STDCALL cwzTesting_RefuseAllocations(U32 count);
+// Every block that cwzAlloc hands out from now on has each byte set to
+// `pattern` (0 to 255); kCwzTestingNoPattern leaves them as the heap gives them.
+CWZUTILS_API void SK_STDCALL cwzTesting_FillAllocations(U32 pattern);
 }

@@ -53,6 +53,7 @@ inline constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
 // The system errors that the calls below leave for GetLastError.
 inline constexpr DWORD ERROR_FILE_NOT_FOUND = 2;
 inline constexpr DWORD ERROR_PATH_NOT_FOUND = 3;
+inline constexpr DWORD ERROR_ACCESS_DENIED = 5;
 inline constexpr DWORD ERROR_MOD_NOT_FOUND = 126;
 inline constexpr DWORD ERROR_PROC_NOT_FOUND = 127;
 inline constexpr DWORD ERROR_BAD_EXE_FORMAT = 193;
@@ -94,7 +95,10 @@ BOOL SetEnvironmentVariableA(const char* name, const char* value);
 // Files, as far as appending to one goes: `access` FILE_APPEND_DATA
 // (writes go to the end, each in one piece), `creation` OPEN_ALWAYS
 // or OPEN_EXISTING; anything else fails. Sharing is what
-// POSIX always does. Paths map as for LoadLibraryA.
+// POSIX always does. Paths map as for LoadLibraryA. A refused open leaves
+// ERROR_PATH_NOT_FOUND when a folder on the way is missing (or the path
+// does not map), otherwise ERROR_ACCESS_DENIED, as Windows gives for a
+// folder or a file it may not write.
 HANDLE CreateFileA(const char* path, DWORD access, DWORD share, void* security, DWORD creation, DWORD flags,
                    HANDLE templateFile);
 BOOL WriteFile(HANDLE file, const void* buffer, DWORD size, DWORD* written, void* overlapped);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -153,9 +154,15 @@ HANDLE CreateFileA(const char* path, DWORD access, DWORD, void*, DWORD creation,
     default: return INVALID_HANDLE_VALUE;
     }
     char mapped[PATH_MAX];
-    if (!platform::MapDosPath(path, mapped, sizeof mapped)) return INVALID_HANDLE_VALUE;
+    if (!platform::MapDosPath(path, mapped, sizeof mapped)) {
+        lastError = ERROR_PATH_NOT_FOUND;
+        return INVALID_HANDLE_VALUE;
+    }
     const int descriptor = open(mapped, flags, 0666);
-    if (descriptor < 0) return INVALID_HANDLE_VALUE;
+    if (descriptor < 0) {
+        lastError = errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED;
+        return INVALID_HANDLE_VALUE;
+    }
     return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(descriptor));
 }
 

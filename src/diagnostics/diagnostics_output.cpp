@@ -1,13 +1,20 @@
 #include "diagnostics/diagnostics_output.h"
 
+#include <cstdint>
 #include <cstring>
+
+#include "diagnostics/plain_text.h"
+#include "serialkiv/status_names.h"
 
 std::atomic<bool> diagnostics_output_detail::lastSeenSet{true};
 
 namespace {
 
-// Longer values are ignored: a path the ANSI file functions could not open.
+// Longer values are not used: a path the ANSI file functions could not open.
 constexpr DWORD kSettingSize = 512;
+// The debugger takes lines as OutputDebugStringA callers write them; a
+// file on Windows has the system's own line end.
+constexpr char kDebuggerLineEnd[] = "\n";
 constexpr char kDebuggerWord[] = "debugger";
 constexpr char kVerbosePrefix[] = "verbose:";
 
@@ -47,14 +54,61 @@ bool IsAbsolutePath(const char* path) noexcept {
 #endif
 }
 
+// A setting that names nowhere usable is told once to the debugger, with
+// the reason; the same value read again at later calls is not told again.
+// Kept as a hash of the value: one word that any thread may swap.
+std::atomic<std::uint32_t> lastUnusableSetting{0};
+
+std::uint32_t HashOf(const char* bytes, std::size_t length) noexcept {
+    std::uint32_t hash = 2166136261u;
+    for (std::size_t i = 0; i < length; ++i) hash = (hash ^ static_cast<unsigned char>(bytes[i])) * 16777619u;
+    return hash | 1;  // never 0, which stands for nothing told yet
+}
+
+// Whether the setting `hash` stands for is to be told now.
+bool NotToldYet(std::uint32_t hash) noexcept {
+    return lastUnusableSetting.exchange(hash, std::memory_order_relaxed) != hash;
+}
+
+// The reason comes before the value, which alone may be cut at the line's end.
+DiagnosticsLine UnusableSettingLine(const char* exportName) noexcept {
+    DiagnosticsLine line;
+    line.Text("serialkiv ").Decimal(GetCurrentThreadId()).Text(": ").Text(exportName);
+    line.Text(": setting ").Text(kDiagnosticsSetting).Text(" not used, ");
+    return line;
+}
+
+void Tell(DiagnosticsLine& line) noexcept { OutputDebugStringA(line.WithLineEnd(kDebuggerLineEnd)); }
+
+void TellTooLong(const char* exportName, DWORD size) noexcept {
+    const DWORD characters = size - 1;  // the size asked for counts the terminator
+    if (!NotToldYet(HashOf(reinterpret_cast<const char*>(&characters), sizeof characters))) return;
+    DiagnosticsLine line = UnusableSettingLine(exportName);
+    line.Text("longer than ").Decimal(kSettingSize - 1).Text(" characters: ").Decimal(characters);
+    Tell(line);
+}
+
+void TellUnusable(const char* exportName, const char* value, const char* reason, const DWORD* error) noexcept {
+    DiagnosticsLine line = UnusableSettingLine(exportName);
+    line.Text(reason);
+    if (error != nullptr) line.Text(", system error ").Decimal(*error).Text(" ").Text(SerialKivSystemErrorName(*error));
+    line.Text(": ").Quoted(value);
+    Tell(line);
+}
+
 }  // namespace
 
-bool DiagnosticsOutput::Open() noexcept {
+bool DiagnosticsOutput::Open(const char* exportName) noexcept {
     Close();
     char setting[kSettingSize];
     const DWORD length = GetEnvironmentVariableA(kDiagnosticsSetting, setting, kSettingSize);
     diagnostics_output_detail::lastSeenSet.store(length != 0, std::memory_order_relaxed);
-    if (length == 0 || length >= kSettingSize) return false;
+    if (length == 0) return false;
+    if (length >= kSettingSize) {
+        TellTooLong(exportName, length);
+        return false;
+    }
+    const std::uint32_t hash = HashOf(setting, length);
     char* value = Trimmed(setting);
     const bool verbose = BeginsWithWord(value, kVerbosePrefix);
     if (verbose) value = Trimmed(value + std::strlen(kVerbosePrefix));
@@ -63,12 +117,24 @@ bool DiagnosticsOutput::Open() noexcept {
     } else if (IsAbsolutePath(value)) {
         file_ = CreateFileA(value, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file_ == INVALID_HANDLE_VALUE) return false;
+        if (file_ == INVALID_HANDLE_VALUE) {
+            const DWORD error = GetLastError();
+            if (NotToldYet(hash)) TellUnusable(exportName, value, "the file cannot be opened", &error);
+            return false;
+        }
     } else {
+        if (NotToldYet(hash)) TellUnusable(exportName, value, "neither \"debugger\" nor an absolute path", nullptr);
         return false;
     }
     verbose_ = verbose;
     return true;
+}
+
+const char* DiagnosticsOutput::LineEnd() const noexcept {
+#if defined(_WIN32)
+    if (file_ != INVALID_HANDLE_VALUE) return "\r\n";
+#endif
+    return kDebuggerLineEnd;
 }
 
 void DiagnosticsOutput::Write(const char* line, std::size_t length) noexcept {

@@ -4,9 +4,10 @@
 // line to OutputDebugStringA; an absolute path names a file that the lines
 // are appended to, opened for the length of the call and shared with
 // readers and other writers. Before either, "verbose:" asks for a line for
-// every attribute left at its default, too. Unset, empty, too long, a
-// relative path (it would land in whatever folder the host works in) or a
-// file that cannot be opened: nowhere, in silence.
+// every attribute left at its default, too. Unset or empty: nowhere, in
+// silence. Too long, a relative path (it would land in whatever folder the
+// host works in) or a file that cannot be opened: nowhere, and the reason
+// goes to the debugger once for each such value in the process.
 #pragma once
 
 #include <atomic>
@@ -54,8 +55,11 @@ public:
     ~DiagnosticsOutput() { Close(); }
 
     // Reads the setting and opens what it names; whether lines now go
-    // somewhere. The caller has asked SettingToBeRead first.
-    bool Open() noexcept;
+    // somewhere. The caller has asked SettingToBeRead first; a setting of
+    // no use is told under the name of `exportName`.
+    bool Open(const char* exportName) noexcept;
+    // What ends each line: CR LF in a file on Windows, LF otherwise.
+    const char* LineEnd() const noexcept;
     // Whether the setting asked for every line.
     bool Verbose() const noexcept { return verbose_; }
     // One line, with its line end, in one piece; a failed write is ignored.

@@ -1,5 +1,7 @@
 #include "diagnostics/operation_diagnostics.h"
 
+#include <cstring>
+
 #include "serialkiv/status_names.h"
 
 namespace diagnostics {
@@ -74,7 +76,7 @@ Operation* CurrentOperation() noexcept {
 }
 
 void Operation::Start() noexcept {
-    if (!output_.Open()) return;
+    if (!output_.Open(exportName_)) return;
     thread_ = GetCurrentThreadId();
     slot_ = Claim(thread_, this);
     on_ = slot_ != kMostAtOnce;
@@ -95,7 +97,8 @@ HRESULT Operation::Ended(HRESULT result) noexcept {
 }
 
 std::uint8_t Operation::Answered(std::uint8_t answer) noexcept {
-    if (on_) WriteClosingLine(answer != 0 ? "answered 1" : "answered 0", 0, false);
+    const bool wanted = !quietUnlessAmiss_ || amiss_ || output_.Verbose();
+    if (on_ && wanted) WriteClosingLine(answer != 0 ? "answered 1" : "answered 0", 0, false);
     return answer;
 }
 
@@ -152,8 +155,10 @@ DiagnosticsLine Operation::FailureLine() const noexcept {
 }
 
 void Operation::Write(DiagnosticsLine& line) noexcept {
-    const std::size_t length = line.Length() + 1;
-    output_.Write(line.WithLineEnd(), length);
+    const char* lineEnd = output_.LineEnd();
+    const std::size_t length = line.Length() + std::strlen(lineEnd);
+    output_.Write(line.WithLineEnd(lineEnd), length);
+    amiss_ = true;
 }
 
 }  // namespace diagnostics

@@ -53,6 +53,17 @@ public:
     HRESULT Ended(HRESULT result) noexcept;
     std::uint8_t Answered(std::uint8_t answer) noexcept;
 
+    // For a call that hosts make by the thousand: its closing line is
+    // written only when something was amiss (a failure line was written,
+    // or NoteAmiss was called), or for every call under "verbose:".
+    void QuietUnlessAmiss() noexcept { quietUnlessAmiss_ = true; }
+    // Something amiss that is no failure of an outside call, named among
+    // the closing line's arguments.
+    void NoteAmiss(const char* what) noexcept {
+        arguments_.Listed(what);
+        amiss_ = true;
+    }
+
     // For the notes of the layers below.
     void CountDriverRequest() noexcept { ++driverRequests_; }
     void CountStoreCall() noexcept { ++storeCalls_; }
@@ -75,6 +86,8 @@ private:
 
     const char* exportName_;
     bool on_ = false;
+    bool quietUnlessAmiss_ = false;
+    bool amiss_ = false;
     Step step_;
     DWORD thread_ = 0;
     std::size_t slot_ = 0;

@@ -47,10 +47,12 @@ public:
         return Compose([&text](Writer& writer) { writer.Text({text, SERIALKIV_HEX_TEXT_SIZE - 1}); });
     }
 
-    // The text with a line end after it: at most Capacity + 1 bytes.
-    const char* WithLineEnd() noexcept {
-        bytes_[length_] = '\n';
-        bytes_[length_ + 1] = '\0';
+    // The text with `lineEnd` (LF, or CR LF) after it: at most Capacity + 2
+    // bytes.
+    const char* WithLineEnd(const char* lineEnd) noexcept {
+        std::size_t end = length_;
+        for (std::size_t i = 0; i < kMostLineEnd && lineEnd[i] != '\0'; ++i) bytes_[end++] = lineEnd[i];
+        bytes_[end] = '\0';
         return bytes_;
     }
     const char* Get() const noexcept { return bytes_; }
@@ -70,9 +72,10 @@ private:
         return *this;
     }
 
-    char bytes_[Capacity + 2];  // room for a line end and the terminator
+    static constexpr std::size_t kMostLineEnd = 2;
+    char bytes_[Capacity + kMostLineEnd + 1];  // room for a line end and the terminator
     std::size_t length_ = 0;
 };
 
-// One line as written: at most 255 bytes with its line end.
+// One line as written: at most 254 bytes before its line end.
 using DiagnosticsLine = PlainText<254>;

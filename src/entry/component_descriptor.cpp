@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "serialkiv/identifiers.h"
+#include "serialkiv/serialkiv.h"
 #include "serialkiv/serial_driver.h"
 
 namespace {
@@ -18,7 +19,8 @@ void PutObjectId(std::uint8_t* at, const ObjectId& id) {
 
 void FillComponentDescriptor(unsigned char* block) {
     using namespace component_descriptor;
+    // The host gets every byte known, not what its allocator left there.
+    std::memset(block, 0, kComponentDescriptorSize);
     SkPutLittleEndianU32(block + kKindOffset, kKind);
-    for (unsigned offset : kZeroOffsets) SkPutLittleEndianU32(block + offset, 0);
     PutObjectId(block + kClassIdOffset, ExpertClassId);
 }

@@ -34,11 +34,12 @@ void MarkBoardObjectIndexStale() {
 
 void IndexBoardObjects() noexcept {
     boardsByObject.Clear();
-    // A board without a readable unique identifier takes no part in the
-    // order; of boards with one identifier the first is the one found.
+    // A board without a readable unique identifier, or with no object of
+    // its own yet, takes no part in the order; of boards with one
+    // identifier the first is the one found.
     for (U32 board = 1; board <= BoardTable.Count; ++board) {
         const BoardRecord& record = BoardTable.Boards[board];
-        if (record.UniqueId == kNotReported) continue;
+        if (record.UniqueId == kNotReported || !NamesAnObject(record.Id)) continue;
         const std::uintptr_t hash = HashOf(record.Id);
         if (boardsByObject.Find(hash, IndexedAs(record.Id)) != 0) continue;
         indexedBoards[board] = {record.Id, OrderKeyOf(record)};

@@ -64,7 +64,8 @@ inline const IndexedBoard* Find(const ObjectId& id) {
 }  // namespace board_object_index
 
 // The first of boards 1 to BoardTable.Count whose Id is `id`, leaving out
-// boards whose "UniqueId" was not reported; 0 for none. The index is made
+// boards whose "UniqueId" was not reported and boards without an object;
+// 0 for none. The index is made
 // first when it is stale, for a table filled outside a detection.
 inline U32 BoardOfObject(const ObjectId& id) {
     const board_object_index::IndexedBoard* found = board_object_index::Find(id);

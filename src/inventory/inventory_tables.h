@@ -18,8 +18,15 @@ inline constexpr std::size_t kInventoryTextSize = kDriverTextSize;
 // In a U32 field: the driver did not report the attribute.
 inline constexpr U32 kNotReported = SK_ATTRIBUTE_NOT_REPORTED;
 
+// The identifier of no object: 16 zero bytes.
+inline constexpr ObjectId kNoObject{};
+
+inline bool NamesAnObject(const ObjectId& id) { return !SameObjectId(id, kNoObject); }
+
 struct BoardRecord {
-    ObjectId Id;  // the board's object in the store, once publication has written it
+    // The board's object in the store, once publication has written it;
+    // kNoObject while the slot holds a board that no detection published.
+    ObjectId Id;
     U32 NumberOfPorts;
     U32 ChassisNumber;
     U32 SlotNumber;

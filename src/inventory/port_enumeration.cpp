@@ -38,6 +38,20 @@ void ReadPortAttributes(const DriverChannel& channel, PortRecord& port, char (&b
     ReadRecordFields<kPortFields>(channel, port.Name, port, boardTexts);
 }
 
+// The identity text of the board just read into its slot. The slot's Id
+// named the object of the board that held the slot before: a board of
+// another identity must not answer with it, should publication not come to
+// write its own. The same board in the same slot keeps its Id.
+void TakeIdentityText(BoardRecord& board) {
+    char identity[kInventoryTextSize];
+    const std::size_t length = BoundedText(identity)
+                                   .Hex<LetterCase::Lower>(board.UniqueId)
+                                   .Text(board.KIV_Name, sizeof board.KIV_Name - 1)
+                                   .Length();
+    if (std::strcmp(identity, board.IdentityText) != 0) board.Id = kNoObject;
+    std::memcpy(board.IdentityText, identity, length + 1);
+}
+
 }  // namespace
 
 HRESULT FindOrAddBoard(const char* portName, unsigned comNumber, const char (&upperCaseBusType)[kInventoryTextSize],
@@ -63,7 +77,7 @@ HRESULT FindOrAddBoard(const char* portName, unsigned comNumber, const char (&up
     board.UniqueId = uniqueId;
     std::memcpy(board.BusType, upperCaseBusType, sizeof board.BusType);
     ReadRecordFields<kBoardFields>(channel, portName, board);
-    BoundedText(board.IdentityText).Hex<LetterCase::Lower>(uniqueId).Text(board.KIV_Name, sizeof board.KIV_Name - 1);
+    TakeIdentityText(board);
     NoteBoardUniqueId(BoardTable.Count);
     port.Board = &board;
     return status::Ok;

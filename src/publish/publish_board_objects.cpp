@@ -12,16 +12,18 @@ namespace {
 // nor remove it, since reading that text fails, and so every detection
 // after would fail. Should anything fail before the text is written, the
 // object is taken out of the store again; that call's own failure leaves
-// nothing more to do.
+// nothing more to do. The board then has no object: its Id no longer
+// names the one given up.
 class NewBoardObject {
 public:
-    explicit NewBoardObject(const FastStorageRef& fastStorage) : fastStorage_(fastStorage) {}
+    NewBoardObject(const FastStorageRef& fastStorage, BoardRecord& board) : fastStorage_(fastStorage), board_(board) {}
     NewBoardObject(const NewBoardObject&) = delete;
     NewBoardObject& operator=(const NewBoardObject&) = delete;
     ~NewBoardObject() {
         if (unfinished_) {
             diagnostics::StoreCallMade({"IcwzFastStorage::RemoveObject", 0},
                                        fastStorage_->RemoveObject(unfinished_.Get()));
+            board_.Id = kNoObject;
         }
     }
     void Created(const ObjectRef& object) { unfinished_ = object; }
@@ -29,6 +31,7 @@ public:
 
 private:
     const FastStorageRef& fastStorage_;
+    BoardRecord& board_;
     ObjectRef unfinished_;
 };
 
@@ -65,7 +68,7 @@ HRESULT PublishBoardObjects(const StorageRef& storage, const FastStorageRef& fas
     for (U32 i = 1; i <= BoardTable.Count; ++i) {
         BoardRecord& board = BoardTable.Boards[i];
         diagnostics::AtBoard(i, board.IdentityText);
-        NewBoardObject newObject(fastStorage);
+        NewBoardObject newObject(fastStorage, board);
         const ObjectRef object = ObjectOfBoard(storage, fastStorage, board, found[i] == 1, boardsChanged, newObject);
         if (!object) return status::Fail;
         WriteBoardDescription(object, board, newObject);

@@ -28,10 +28,10 @@ struct KnownPort {
     const BoardRecord* board = nullptr;
 };
 
+// Enumeration links a port to one of boards 1 to 255, never to slot 0: a
+// link is current while it does not lie beyond board Count.
 bool BoardIsCurrent(const BoardRecord* board) {
-    if (board == nullptr) return true;
-    const std::ptrdiff_t index = board - BoardTable.Boards;
-    return index >= 1 && static_cast<U32>(index) <= BoardTable.Count;
+    return board == nullptr || board <= &BoardTable.Boards[BoardTable.Count];
 }
 
 KnownPort LookUpPort(const char* nameAfterPrefix) {
@@ -50,11 +50,15 @@ bool PassesComTest(const char* name) {
 
 }  // namespace
 
-extern "C" HRESULT SK_STDCALL SerialKiv_PortFindBoard(std::uintptr_t, const char* port, ObjectId* boardId,
+// The user interface asks this of every port it lists: the lookup is made
+// in its body, without a call.
+extern "C" [[gnu::flatten]] HRESULT SK_STDCALL SerialKiv_PortFindBoard(std::uintptr_t, const char* port,
+                                                                      ObjectId* boardId,
                                                       ObjectId* boardClass) {
     if (!PassesComTest(port)) return status::Fail;
     const KnownPort known = LookUpPort(port + kComPrefixLength);
-    if (known.board == nullptr) return status::Fail;
+    // A board that no detection has published names no object yet.
+    if (known.board == nullptr || !NamesAnObject(known.board->Id)) return status::Fail;
     if (boardId == nullptr || boardClass == nullptr) return status::Pointer;
     *boardId = known.board->Id;
     *boardClass = BoardClassId;
@@ -94,8 +98,10 @@ bool IdentifierOf(IcwzObject* board, ObjectId& id) {
     return !Failed(result);
 }
 
+// With notes, `operation` is the call's diagnosed operation, told of an
+// object that is no detected board; without, it is not looked at.
 template <Noted noted>
-std::uint8_t CompareBoards(IcwzObject* a, IcwzObject* b) {
+std::uint8_t CompareBoards(IcwzObject* a, IcwzObject* b, [[maybe_unused]] diagnostics::Operation* operation) {
     ObjectId idA{};
     ObjectId idB{};
     if constexpr (noted == Noted::Yes) diagnostics::AtItem("first board object", 0);
@@ -103,21 +109,30 @@ std::uint8_t CompareBoards(IcwzObject* a, IcwzObject* b) {
     if constexpr (noted == Noted::Yes) diagnostics::AtItem("second board object", 0);
     if (!IdentifierOf<noted>(b, idB)) return 1;
 
-    // A board without a readable unique identifier is never found: it takes
-    // no part in the order.
+    // A board without a readable unique identifier, or without an object,
+    // is never found: it takes no part in the order.
     const BoardOrderKey* keyA = OrderKeyOfObject(idA);
-    if (keyA == nullptr) return 0;
+    if (keyA == nullptr) {
+        if constexpr (noted == Noted::Yes) operation->NoteAmiss("first board object no detected board");
+        return 0;
+    }
     const BoardOrderKey* keyB = OrderKeyOfObject(idB);
-    if (keyB == nullptr) return 0;
+    if (keyB == nullptr) {
+        if constexpr (noted == Noted::Yes) operation->NoteAmiss("second board object no detected board");
+        return 0;
+    }
     return SecondBoardIsGreater(*keyA, *keyB) ? 1 : 0;
 }
 
+// A host's sort makes thousands of these calls: a line is written only for
+// a call that finds something amiss, and for every call under "verbose:".
 [[gnu::cold, gnu::noinline]] std::uint8_t CompareBoardsDiagnosed(IcwzObject* a, IcwzObject* b) {
     diagnostics::Operation operation("SerialKiv_IsSecondBoardGreater", diagnostics::Step::BoardOrder);
-    if (!operation) return CompareBoards<Noted::No>(a, b);
-    if (a == nullptr) operation.Describe().Listed("no first board object");
-    if (b == nullptr) operation.Describe().Listed("no second board object");
-    return operation.Answered(CompareBoards<Noted::Yes>(a, b));
+    if (!operation) return CompareBoards<Noted::No>(a, b, nullptr);
+    operation.QuietUnlessAmiss();
+    if (a == nullptr) operation.NoteAmiss("no first board object");
+    if (b == nullptr) operation.NoteAmiss("no second board object");
+    return operation.Answered(CompareBoards<Noted::Yes>(a, b, &operation));
 }
 
 }  // namespace
@@ -125,7 +140,7 @@ std::uint8_t CompareBoards(IcwzObject* a, IcwzObject* b) {
 extern "C" std::uint8_t SK_STDCALL SerialKiv_IsSecondBoardGreater(IcwzObject* a, IcwzObject* b) {
     if (SettingToBeRead(SettingReading::WhileLastSeenSet)) [[unlikely]]
         return CompareBoardsDiagnosed(a, b);
-    return CompareBoards<Noted::No>(a, b);
+    return CompareBoards<Noted::No>(a, b, nullptr);
 }
 
 extern "C" std::uint8_t SK_STDCALL SerialKiv_IsSecondPortGreater(std::uintptr_t, const char* a, const char* b) {

@@ -67,4 +67,42 @@ TEST(DebuggerLines, ACallAfterTheSettingTurnsToAFileWritesThereOnly) {
     EXPECT_THAT(file.Lines(), ElementsAre(::testing::_, closing));
 }
 
+// A setting of no use says why, to the debugger, once for as long as it
+// stays the same; it writes no other line.
+TEST(DebuggerLines, ASettingOfNoUseIsToldOnceWithItsReason) {
+    const std::filesystem::path missingFolder = FreshScratchPath("missing-folder");
+    const std::string inMissingFolder = (missingFolder / "lines.txt").string();
+    const std::string noPath = "neither \"debugger\" nor an absolute path: ";
+    struct Case {
+        const char* what;
+        std::string value;
+        std::string told;  // after "setting SERIALKIV_DIAGNOSTICS not used, "
+    };
+    const Case cases[] = {
+        {"a relative path", "logs/serialkiv.log", noPath + "\"logs/serialkiv.log\""},
+        {"a drive path but for a digit", "1:\\x", noPath + "\"1:\\x\""},
+        {"a drive path but for the character after Z", "[:\\x", noPath + "\"[:\\x\""},
+        {"a word that only begins with the keyword, with detail", "verbose: debuggers", noPath + "\"debuggers\""},
+        // The path as far as the line holds it: the reason comes first.
+        {"a file in a missing folder", inMissingFolder,
+         "the file cannot be opened, system error 3 ERROR_PATH_NOT_FOUND: \"" + inMissingFolder.substr(0, 40)},
+        {"a value too long", std::string(600, 'x'), "longer than 511 characters: 600"},
+    };
+    const auto detect = ModuleUnderTest().exports().detectBoards;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const DiagnosticsSetting setting(c.value);
+        const std::string told = DebuggerOutputOf([&] {
+            EXPECT_EQ(detect(nullptr, nullptr, nullptr), status::InvalidArg);
+            EXPECT_EQ(detect(nullptr, nullptr, nullptr), status::InvalidArg);
+        });
+        EXPECT_THAT(CheckedLines(told),
+                    ElementsAre(::testing::AllOf(::testing::StartsWith("serialkiv "),
+                                                 ::testing::HasSubstr(": SerialKiv_DetectBoards: setting "
+                                                                      "SERIALKIV_DIAGNOSTICS not used, " +
+                                                                      c.told))));
+    }
+    EXPECT_FALSE(std::filesystem::exists(missingFolder));
+}
+
 }  // namespace

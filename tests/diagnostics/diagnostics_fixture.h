@@ -1,7 +1,7 @@
 // Tests with the module's diagnostics on: the process's setting for the
 // length of a test, a file of the test's own for the lines or a capture
 // of what went to the debugger, and reading the lines back, each checked
-// to be one line of plain text of at most 255 bytes.
+// to be one line of plain text of at most 254 bytes and its line end.
 #pragma once
 
 #include <gmock/gmock.h>
@@ -42,25 +42,35 @@ public:
     DiagnosticsSetting& operator=(const DiagnosticsSetting&) = delete;
 };
 
-// Every line of `text`; each must end with a line end, be at most 255
-// bytes with it and hold printable ASCII only.
-inline std::vector<std::string> CheckedLines(const std::string& text) {
+// The line end of lines in a file: the system's own. Lines to the
+// debugger end with LF on both.
+#if defined(_WIN32)
+inline constexpr char kFileLineEnd[] = "\r\n";
+#else
+inline constexpr char kFileLineEnd[] = "\n";
+#endif
+
+// Every line of `text`; each must end with `lineEnd`, be at most 254 bytes
+// before it and hold printable ASCII only.
+inline std::vector<std::string> CheckedLines(const std::string& text, const std::string& lineEnd = "\n") {
     std::vector<std::string> lines;
     std::size_t start = 0;
     while (start < text.size()) {
-        const std::size_t end = text.find('\n', start);
+        const std::size_t end = text.find(lineEnd, start);
         EXPECT_NE(end, std::string::npos) << "a line without its line end: " << text.substr(start);
         if (end == std::string::npos) break;
         std::string line = text.substr(start, end - start);
-        EXPECT_LE(line.size() + 1, 255u) << line;
+        EXPECT_LE(line.size(), 254u) << line;
         for (const char c : line) EXPECT_TRUE(c >= ' ' && c <= '~') << "byte " << int(c) << " in " << line;
         lines.push_back(std::move(line));
-        start = end + 1;
+        start = end + lineEnd.size();
     }
     return lines;
 }
 
-inline std::vector<std::string> LinesOf(const std::filesystem::path& file) { return CheckedLines(FileBytes(file)); }
+inline std::vector<std::string> LinesOf(const std::filesystem::path& file) {
+    return CheckedLines(FileBytes(file), kFileLineEnd);
+}
 
 // A file of the test's own for the lines, nothing there at first, removed
 // at the end.

@@ -185,22 +185,55 @@ TEST_F(DetectionLinesTest, ABoardNameOfAnyBytesStaysPlainTextWithinTheLine) {
                                                      kInjectedText)));
 }
 
-TEST_F(DetectionLinesTest, ABoardComparisonCountsItsTwoStoreCalls) {
+// A host's sort compares boards by the thousand: a comparison writes its
+// lines only when something is amiss, and every call only under
+// "verbose:"; either way it counts its two store calls.
+TEST_F(DetectionLinesTest, ABoardComparisonWritesOnlyWhatIsAmissUnlessVerbose) {
     ASSERT_EQ(Detect(RealisticRack()), status::Ok);
     const std::vector<ObjectId> boards = Boards();
     ASSERT_EQ(boards.size(), kRealisticBoards);
-    std::filesystem::remove_all(file.path);
+    IcwzObject* quad = store.Object(boards[0]);
+    IcwzObject* octal = store.Object(boards[1]);
+    IcwzObject* noBoard = store.Object(parent);
     const auto compare = ModuleUnderTest().exports().isSecondBoardGreater;
-    EXPECT_EQ(compare(store.Object(boards[0]), store.Object(boards[1])), 1);
-    recorder.FailCall(StoreMethod::GetID, 2, kInjected);
-    EXPECT_EQ(compare(store.Object(boards[0]), store.Object(boards[1])), 1);
-    EXPECT_EQ(compare(nullptr, store.Object(boards[1])), 1);
-    EXPECT_THAT(file.Lines(),
-                ElementsAre(Closing("SerialKiv_IsSecondBoardGreater", 0, 2, "answered 1"),
-                            FailureAt("SerialKiv_IsSecondBoardGreater: board order, second board object",
-                                      std::string("store call IcwzObject::GetID: ") + kInjectedText),
-                            Closing("SerialKiv_IsSecondBoardGreater", 0, 2, "answered 1"),
-                            Closing("SerialKiv_IsSecondBoardGreater no first board object", 0, 0, "answered 1")));
+    using Lines = std::vector<::testing::Matcher<std::string>>;
+    const auto unreadable = FailureAt("SerialKiv_IsSecondBoardGreater: board order, second board object",
+                                      std::string("store call IcwzObject::GetID: ") + kInjectedText);
+    struct Case {
+        const char* what;
+        IcwzObject* a;
+        IcwzObject* b;
+        U32 failingGetId;  // 0 for none
+        std::uint8_t answer;
+        Lines amiss;  // the lines written whether or not verbose; none: only the verbose closing line
+        std::size_t storeCalls;
+    };
+    const Case cases[] = {
+        {"two detected boards", quad, octal, 0, 1, {}, 2},
+        {"the second object's identifier unreadable", quad, octal, 2, 1,
+         {unreadable, Closing("SerialKiv_IsSecondBoardGreater", 0, 2, "answered 1")}, 2},
+        {"no first object", nullptr, octal, 0, 1,
+         {Closing("SerialKiv_IsSecondBoardGreater no first board object", 0, 0, "answered 1")}, 0},
+        {"a first object that is no detected board", noBoard, octal, 0, 0,
+         {Closing("SerialKiv_IsSecondBoardGreater first board object no detected board", 0, 2, "answered 0")}, 2},
+        {"a second object that is no detected board", quad, noBoard, 0, 0,
+         {Closing("SerialKiv_IsSecondBoardGreater second board object no detected board", 0, 2, "answered 0")}, 2},
+    };
+    for (const bool verbose : {false, true}) {
+        const DiagnosticsSetting detail((verbose ? "verbose:" : "") + file.path.string());
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (verbose ? ", verbose" : ""));
+            std::filesystem::remove_all(file.path);
+            if (c.failingGetId != 0) recorder.FailCall(StoreMethod::GetID, c.failingGetId, kInjected);
+            EXPECT_EQ(compare(c.a, c.b), c.answer);
+            recorder.ClearCalls();
+            Lines expected = c.amiss;
+            if (verbose && expected.empty())
+                expected.push_back(Closing("SerialKiv_IsSecondBoardGreater", 0, c.storeCalls,
+                                           c.answer != 0 ? "answered 1" : "answered 0"));
+            EXPECT_THAT(file.Lines(), ::testing::ElementsAreArray(expected));
+        }
+    }
 }
 
 // The comparison and the import read the setting only while the last
@@ -209,9 +242,9 @@ TEST_F(DetectionLinesTest, TheComparisonAndTheImportFollowTheLastReadingOfTheSet
     const auto compare = ModuleUnderTest().exports().isSecondBoardGreater;
     const auto import = ModuleUnderTest().exports().importAdvancedSettings;
     ASSERT_EQ(Detect(RealisticRack()), status::Ok);
-    const std::vector<ObjectId> boards = Boards();
-    IcwzObject* a = store.Object(boards[0]);
-    IcwzObject* b = store.Object(boards[1]);
+    // A comparison with an object that is no board writes its line.
+    IcwzObject* a = store.Object(Boards()[0]);
+    IcwzObject* b = store.Object(parent);
     std::filesystem::remove_all(file.path);
 
     compare(a, b);  // written
@@ -224,10 +257,12 @@ TEST_F(DetectionLinesTest, TheComparisonAndTheImportFollowTheLastReadingOfTheSet
     ModuleUnderTest().exports().detectBoards(nullptr, nullptr, nullptr);  // reads: set
     compare(a, b);                              // written
     import(0, "COM1-and-more", 0, 0, 0, 0);     // written
-    EXPECT_THAT(file.Lines(), ElementsAre(Closing("SerialKiv_IsSecondBoardGreater", 0, 2, "answered 1"),
+    const auto comparison =
+        Closing("SerialKiv_IsSecondBoardGreater second board object no detected board", 0, 2, "answered 0");
+    EXPECT_THAT(file.Lines(), ElementsAre(comparison,
                                           Closing("SerialKiv_DetectBoards no storage, no parent, no flag", 0, 0,
                                                   "0x80070057 E_INVALIDARG"),
-                                          Closing("SerialKiv_IsSecondBoardGreater", 0, 2, "answered 1"),
+                                          comparison,
                                           Closing("SerialKiv_ImportAdvancedSettings \"COM1-and-more\" force 0 tx 0 rx 0 "
                                                   "mode 0",
                                                   0, 0, "0x80004005 E_FAIL")));
@@ -254,6 +289,71 @@ TEST_F(DiagnosticsFileTest, AClosingLineTooLongForItsCountsKeepsItsTimeAndResult
                 ElementsAre(::testing::AllOf(::testing::HasSubstr(": 99999 driver requests, 99999 attributes"),
                                              ::testing::HasSubstr("... "), ::testing::Truly(GivesMilliseconds),
                                              ::testing::EndsWith(" ms: 0x80070490 HRESULT_FROM_WIN32(ERROR_NOT_FOUND)"))));
+}
+
+// The characters of a closing line's time, "0.087" in "...: 0.087 ms: ...".
+std::size_t TimeWidth(const std::string& line) {
+    const std::size_t unit = line.rfind(" ms: ");
+    if (unit == std::string::npos) return 0;
+    return unit - line.rfind(' ', unit - 1) - 1;
+}
+
+// A closing line of arguments that bring it to exactly its limit is kept
+// whole; one character more and its counts are cut. The file's line end
+// comes after either. The time's width is the one thing that can change
+// from call to call (a call held up for 10 ms takes a digit more): a call
+// whose time came out otherwise than the measured one is measured again.
+TEST_F(DiagnosticsFileTest, AClosingLineAtItsLimitIsWholeAndOneCharacterMoreIsCut) {
+    const DiagnosticsSetting setting(file.path.string());
+    const auto closeWith = [&](const std::string& arguments) {
+        std::filesystem::remove_all(file.path);
+        {
+            diagnostics::Operation operation("SerialKiv_DetectBoards", diagnostics::Step::Enumeration);
+            operation.Describe().Text(arguments.c_str());
+            operation.CountDefaultUsed();  // the counts' longest words, for arguments to reach the limit
+            operation.CountDefaultUsed();
+            operation.Ended(status::Ok);
+        }
+        const std::vector<std::string> lines = file.Lines();
+        return lines.size() == 1 ? lines[0] : std::string();
+    };
+    struct Case {
+        std::size_t over;  // characters beyond the limit
+        bool cut;
+    };
+    for (const Case c : {Case{0, false}, Case{1, true}}) {
+        SCOPED_TRACE(c.over);
+        std::string measured;
+        std::string line;
+        for (int attempt = 0; attempt < 10 && (line.empty() || TimeWidth(line) != TimeWidth(measured)); ++attempt) {
+            measured = closeWith("a");
+            const std::size_t unargued = measured.size() - 1;
+            ASSERT_LT(DiagnosticsLine::kCapacity - unargued, diagnostics::Arguments::kCapacity);
+            line = closeWith(std::string(DiagnosticsLine::kCapacity - unargued + c.over, 'a'));
+        }
+        ASSERT_EQ(TimeWidth(line), TimeWidth(measured)) << line;
+        EXPECT_EQ(line.size(), DiagnosticsLine::kCapacity) << line;
+        EXPECT_EQ(line.find("... ") != std::string::npos, c.cut) << line;
+        EXPECT_THAT(line, ::testing::EndsWith(" ms: 0x00000000 S_OK"));
+    }
+}
+
+// Any line: at most its capacity before the line end, LF or CR LF alike.
+TEST(DiagnosticsLine, AtItsLimitATextIsWholeAndOneByteMoreIsCutBeforeEitherLineEnd) {
+    struct Case {
+        std::size_t length;
+        const char* lineEnd;
+        std::size_t kept;
+    };
+    constexpr std::size_t kLimit = DiagnosticsLine::kCapacity;
+    const Case cases[] = {{kLimit, "\n", kLimit}, {kLimit + 1, "\n", kLimit},
+                          {kLimit, "\r\n", kLimit}, {kLimit + 1, "\r\n", kLimit}};
+    for (const Case& c : cases) {
+        DiagnosticsLine line;
+        line.Text(std::string(c.length, 'x').c_str());
+        EXPECT_EQ(line.WithLineEnd(c.lineEnd), std::string(c.kept, 'x') + c.lineEnd)
+            << c.length << " characters, line end of " << std::strlen(c.lineEnd);
+    }
 }
 
 class ChangeLinesTest : public DiagnosticsFileTest {

@@ -188,6 +188,8 @@ TEST_F(UnchangedTest, EverySettingLeavesTheSameCallsRequestsAndResults) {
         {"the longest setting read, blanks after a file", Padded(file.path.string(), 511), true},
         {"one character more", Padded(file.path.string(), 512), false},
         {"a relative path", kRelativePath, false},
+        {"a drive path but for a digit", "1:\\" + file.path.filename().string(), false},
+        {"a drive path but for the character after Z", "[:\\" + file.path.filename().string(), false},
         {"a word that only begins with the keyword", "debuggers", false},
         {"the empty text", "", false},
         {"a path too long to be one", std::string(600, 'x'), false},

@@ -14,21 +14,29 @@ namespace {
 
 const ModuleExports& Exports() { return ModuleUnderTest().exports(); }
 
-U32 ReadU32(const unsigned char* at) { return at[0] | at[1] << 8 | at[2] << 16 | static_cast<U32>(at[3]) << 24; }
-
-TEST(ComponentDescriptor, DescribesTheOneExpertComponent) {
-    void* descriptor = nullptr;
-    U32 count = 7;
-    ASSERT_EQ(Exports().getComponents(&descriptor, &count), status::Ok);
-    ASSERT_NE(descriptor, nullptr);
-    EXPECT_EQ(count, 1u);
-    const auto* bytes = static_cast<const unsigned char*>(descriptor);
-    EXPECT_EQ(ReadU32(bytes), 5u) << "kind at offset 0";
+// The allocator fills the block with a pattern, as a heap that reuses
+// memory leaves an earlier allocation's bytes there: every one of the 72
+// bytes is the module's.
+TEST(ComponentDescriptor, DescribesTheOneExpertComponentInEveryByte) {
+    std::array<unsigned char, 72> expected{};
+    expected[0] = 5;  // the kind; the class identifier at offset 8, in memory order
     const unsigned char classId[16] = {0x43, 0x20, 0xAE, 0x3F, 0x56, 0x18, 0xAF, 0x48,
                                        0xA7, 0x5B, 0xD1, 0xA4, 0x1C, 0xF2, 0x85, 0xC6};
-    EXPECT_EQ(std::memcmp(bytes + 8, classId, 16), 0) << "expert class at offset 8";
-    for (unsigned offset : {4u, 24u, 32u, 36u, 44u}) EXPECT_EQ(ReadU32(bytes + offset), 0u) << "offset " << offset;
-    cwzFree(descriptor);
+    std::memcpy(expected.data() + 8, classId, sizeof classId);
+    for (const U32 pattern : {0xA5u, 0xFFu}) {
+        void* descriptor = nullptr;
+        U32 count = 7;
+        cwzTesting_FillAllocations(pattern);
+        const HRESULT result = Exports().getComponents(&descriptor, &count);
+        cwzTesting_FillAllocations(kCwzTestingNoPattern);
+        ASSERT_EQ(result, status::Ok);
+        ASSERT_NE(descriptor, nullptr);
+        EXPECT_EQ(count, 1u);
+        const auto* bytes = static_cast<const unsigned char*>(descriptor);
+        for (std::size_t offset = 0; offset < expected.size(); ++offset)
+            EXPECT_EQ(bytes[offset], expected[offset]) << "offset " << offset << ", blocks filled with " << pattern;
+        cwzFree(descriptor);
+    }
 }
 
 TEST(ComponentDescriptor, MissingOutArgumentWritesNothing) {

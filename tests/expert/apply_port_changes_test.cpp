@@ -52,6 +52,14 @@ const std::map<PropertyId, U32> kSettings = {
 ObjectSetup Port(const std::u16string& name) { return {name, kSettings}; }
 ObjectSetup Board() { return {u"COM2", kSettings, BoardClassId}; }
 
+// COM and U+0080 as the C locale converts it: no character natively; the
+// Windows C runtime's C locale takes the units below 0x100 as their bytes.
+#if defined(_WIN32)
+const char* const kFirstBeyondAsciiRequest = "[COM\x80] TxFIFO=16 refused";
+#else
+const char* const kFirstBeyondAsciiRequest = "[] TxFIFO=16 refused";
+#endif
+
 const Case kCases[] = {
     {.name = "EveryMappedPropertyGoesOutWithTheObjectsValue",
      .objects = {Port(u"COM1")},
@@ -187,6 +195,15 @@ const Case kCases[] = {
      .records = {{0, {PropTxFifo, PropRxFifo}}},
      .expected = status::Fail,
      .requests = {"[] TxFIFO=16 refused"},
+     .typeTests = 1,
+     .loads = 1},
+    // The first unit above 0x7F is converted like the others, never copied
+    // as a byte of its own value.
+    {.name = "ANameWithTheFirstUnitBeyondAsciiIsConverted",
+     .objects = {Port(u"COM\u0080")},
+     .records = {{0, {PropTxFifo}}},
+     .expected = status::Fail,
+     .requests = {kFirstBeyondAsciiRequest},
      .typeTests = 1,
      .loads = 1},
     {.name = "ARecordWithoutAnObjectEndsWithPointerError",

@@ -117,7 +117,10 @@ TEST_F(WidenTextUtf8, AFaultPastTheLastUnitThatFitsIsNeverReached) {
 // The C locale knows no byte above 0x7F: such a byte among the characters
 // counted empties the text, one past them is never looked at.
 TEST(WidenText, AnUnconvertibleByteCountsOnlyAmongTheCharactersCounted) {
-    for (const CountedCase& c : {CountedCase{"abc\xff", 3, u"ab"}, CountedCase{"ab\xff", 3, u""}}) ExpectCounted(c);
+    for (const CountedCase& c : {CountedCase{"abc\xff", 3, u"ab"}, CountedCase{"ab\xff", 3, u""},
+                                 // the first byte beyond ASCII goes to the conversion, not out as U+0080
+                                 CountedCase{"\x80", 2, u""}})
+        ExpectCounted(c);
 }
 
 // In the C locale a byte above 0x7F is no character, so the whole text

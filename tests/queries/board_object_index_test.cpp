@@ -31,7 +31,7 @@ using nlohmann::json;
 U32 WalkedBoard(const ObjectId& id) {
     for (U32 board = 1; board <= BoardTable.Count; ++board) {
         const BoardRecord& record = BoardTable.Boards[board];
-        if (record.UniqueId != kNotReported && SameObjectId(record.Id, id)) return board;
+        if (record.UniqueId != kNotReported && NamesAnObject(record.Id) && SameObjectId(record.Id, id)) return board;
     }
     return 0;
 }

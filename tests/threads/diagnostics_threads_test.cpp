@@ -164,7 +164,8 @@ TEST(DiagnosedCallsAtOnce, ACallBeyondSixtyFourHeldAtOnceWritesNothing) {
         },
         file.path);
 
-    const auto closing = Closing("SerialKiv_IsSecondBoardGreater", 0, 2, "answered 0");
+    // Objects of no detected board: each diagnosed comparison writes its line.
+    const auto closing = Closing("SerialKiv_IsSecondBoardGreater first board object no detected board", 0, 2, "answered 0");
     EXPECT_EQ(lines.size(), kMostAtOnce + 1);
     for (const HeldComparison& comparison : held) {
         const auto own = lines.find(comparison.thread);
