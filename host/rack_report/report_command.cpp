@@ -85,8 +85,9 @@ public:
                   "boards changed, and the diagnostics lines. With --store, also what in STORE differs\n"
                   "from what the detection writes.\n"
                   "\n"
-                  "A rack or store file that cannot be read or is not valid, and a store that shares no\n"
-                  "board and no port with the rack, end the run with exit status 2 and write no page.\n"
+                  "A rack or store file that cannot be read or is not valid, and a store of another rack\n"
+                  "(none of its boards is one the detection found, or, where either has no board, none\n"
+                  "of its ports), end the run with exit status 2 and write no page.\n"
                   "A detection that fails is reported in the page like one that succeeds.\n") {}
 
     void Declare(CommandLine& line) override {
