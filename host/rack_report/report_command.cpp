@@ -125,7 +125,7 @@ public:
         if (given) {
             const std::string storeName = std::filesystem::path(*store_).filename().string();
             if (!SharesHardware(*given, session->Store()))
-                throw BadInput(fmt::format("{}: the store is of another rack: it has no board and no port of {}", *store_,
+                throw BadInput(fmt::format("{}: the store is of another rack: none of its boards or ports is one of {}", *store_,
                                            report.rackName));
             report.store = StoreComparison{storeName, StoreDifferences(*given, session->Store())};
         }
