@@ -12,6 +12,7 @@ std::vector<std::unique_ptr<Command>> AllCommands() {
     commands.push_back(MakeDescribeCommand());
     commands.push_back(MakeInstallDriverCommand());
     commands.push_back(MakeCaptureCommand());
+    commands.push_back(MakeDiffCommand());
     commands.push_back(MakeReportCommand());
     return commands;
 }

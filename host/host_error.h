@@ -8,7 +8,7 @@
 enum class ExitStatus : int {
     Success = 0,
     Failed = 1,   // the module answered a failing status, or it or the driver cannot be used
-    Usage = 2,    // a bad command line
+    Usage = 2,    // a bad command line; for diff, as diff(1) has it, also a file it cannot compare
     BadFile = 3,  // a rack or store file that cannot be read, is not valid, or cannot be saved
 };
 

@@ -61,6 +61,32 @@ TEST_F(ReportTool, GoldenRackGivesTheGoldenPageInEitherBuild) {
     }
 }
 
+// The store section, between the page's store heading and the diagnostics.
+std::string StoreSection(const std::string& page) {
+    const std::size_t start = page.find("<section class=\"store\">");
+    const std::size_t end = page.find("<section class=\"diagnostics\">");
+    return start == std::string::npos || end < start ? "(no store section)" : page.substr(start, end - start);
+}
+
+TEST_F(ReportTool, StoreIsHeldAgainstWhatTheDetectionWrites) {
+    const std::string store = DetectedStore();
+    const std::string page = Scratch("page.html");
+    ASSERT_EQ(Run({"report", Example("lab-rack.json"), "--store", store, "--html", page}).exitCode, 0);
+    EXPECT_THAT(StoreSection(ReadWhole(page)), HasSubstr("<p>The store holds what the detection writes.</p>"));
+
+    // The store as a run with other hardware left it: one port's setting and one board's name.
+    ASSERT_EQ(Run({"apply", Example("lab-rack.json"), "COM4", "RxFifo=16", "--store", store}).exitCode, 0);
+    std::string text = ReadWhole(store);
+    const std::string name = "\"Dual RS-485 (SN:1A)\"";
+    ASSERT_NE(text.find(name), std::string::npos);
+    WriteScratch("lab.json", text.replace(text.find(name), name.size(), "\"Dual <RS-485>\""));
+    ASSERT_EQ(Run({"report", Example("lab-rack.json"), "--store", store, "--html", page}).exitCode, 0);
+    const std::string section = StoreSection(ReadWhole(page));
+    EXPECT_THAT(section, HasSubstr("<caption>2 differences between the store and what the detection writes</caption>"));
+    EXPECT_THAT(section, HasSubstr("<td>port changed</td><th scope=\"row\">COM4</th><td>RxFifo</td><td>16</td><td>32</td>"));
+    EXPECT_THAT(section, HasSubstr("<td>BoardName</td><td>Dual &lt;RS-485&gt;</td><td>Dual RS-485 (SN:1A)</td>"));
+}
+
 struct RefusedCase {
     const char* name;
     std::vector<std::string> arguments;  // "{page}" the page, "{scratch}/..." a scratch file, "{lab}" the lab rack

@@ -1,0 +1,222 @@
+#include "rack_diff.h"
+
+#include <array>
+#include <cstdio>
+#include <set>
+#include <string_view>
+
+#include "value_changes.h"
+
+namespace hostdiff {
+namespace {
+
+using simserial::AttributeValue;
+using simserial::kComNumbers;
+using simserial::PortAttributes;
+using simserial::Rack;
+
+// The module's texts sit in 64-byte fields: what it keeps of an answer.
+constexpr std::size_t kTextFieldLength = 63;
+// A board table's slots; a further distinct UniqueId gets no board.
+constexpr std::size_t kBoardSlots = 255;
+constexpr std::uint32_t kNotReported = 0xFFFFFFFFu;
+constexpr const char* kBuiltIn = "Built-In";
+
+// What the module reads for a board, through the first port it meets the
+// board by; "BoardName" is the display name it composes of them.
+constexpr std::array<const char*, 9> kBoardAttributes = {"UniqueId",      "KIV_Name",      "SerialNumber",
+                                                         "NumberOfPorts", "SlotNumber",    "ChassisNumber",
+                                                         "Standard",      "Isolation",     "BusType"};
+constexpr const char* kDisplayName = "BoardName";
+
+Value ValueOf(const AttributeValue& value) {
+    switch (value.kind) {
+        case AttributeValue::Kind::Number: return Value{Value::Kind::Number, value.number, 0, {}, {}};
+        case AttributeValue::Kind::Text: return Value{Value::Kind::Text, 0, 0, value.text, {}};
+        case AttributeValue::Kind::Silent: break;
+    }
+    return Value{Value::Kind::Refused, 0, 0, {}, {}};
+}
+
+Value ValueIn(const PortAttributes& attributes, const std::string& name) {
+    const auto found = attributes.find(name);
+    return found == attributes.end() ? Value{} : ValueOf(found->second);
+}
+
+// A text read as the module keeps it: up to its terminator, in its field.
+std::optional<std::string> TextRead(const PortAttributes& attributes, const char* name) {
+    const auto found = attributes.find(name);
+    if (found == attributes.end() || found->second.kind != AttributeValue::Kind::Text) return std::nullopt;
+    const std::string_view text(found->second.text);
+    return std::string(text.substr(0, std::min(text.find('\0'), kTextFieldLength)));
+}
+
+std::uint32_t NumberRead(const PortAttributes& attributes, const char* name, std::uint32_t fallback) {
+    const auto found = attributes.find(name);
+    if (found == attributes.end() || found->second.kind != AttributeValue::Kind::Number) return fallback;
+    return found->second.number;
+}
+
+std::string Cut(std::string text) {
+    if (text.size() > kTextFieldLength) text.resize(kTextFieldLength);
+    return text;
+}
+
+// The board's name with where it sits: chassis and slot, a slot alone, or
+// else its serial number.
+std::string DisplayName(const PortAttributes& first, const std::string& kivName) {
+    const std::uint32_t slot = NumberRead(first, "SlotNumber", kNotReported);
+    const std::uint32_t chassis = NumberRead(first, "ChassisNumber", kNotReported);
+    const std::uint32_t serial = NumberRead(first, "SerialNumber", kNotReported);
+    char suffix[64] = "";
+    if (slot != kNotReported && chassis != kNotReported) {
+        std::snprintf(suffix, sizeof suffix, " (Chassis %d, Slot %d)", static_cast<int>(static_cast<std::int32_t>(chassis)),
+                      static_cast<int>(static_cast<std::int32_t>(slot)));
+    } else if (slot != kNotReported) {
+        std::snprintf(suffix, sizeof suffix, " (Slot %d)", static_cast<int>(static_cast<std::int32_t>(slot)));
+    } else if (serial != kNotReported) {
+        std::snprintf(suffix, sizeof suffix, " (SN:%X)", static_cast<unsigned>(serial));
+    }
+    return Cut(kivName + suffix);
+}
+
+struct RackBoard {
+    std::uint32_t uniqueId = 0;
+    BoardName name;
+    const PortAttributes* first = nullptr;  // the port whose answers the board's are
+};
+
+// The boards of a rack in the order enumeration meets them, and the board
+// of each port.
+struct RackView {
+    std::vector<RackBoard> boards;
+    std::array<std::optional<std::size_t>, kComNumbers + 1> boardOf{};
+};
+
+RackView ViewOf(const Rack& rack) {
+    RackView view;
+    for (unsigned com = 1; com <= kComNumbers; ++com) {
+        if (!rack.ports[com]) continue;
+        const PortAttributes& port = *rack.ports[com];
+        const std::string kivName = TextRead(port, "KIV_Name").value_or(kBuiltIn);
+        const auto uniqueId = port.find("UniqueId");
+        // A port whose UniqueId cannot be read stops a detection; it is on
+        // no board here, and its UniqueId shows among its values.
+        if (kivName == kBuiltIn || uniqueId == port.end() || uniqueId->second.kind != AttributeValue::Kind::Number) continue;
+        std::size_t board = 0;
+        while (board < view.boards.size() && view.boards[board].uniqueId != uniqueId->second.number) ++board;
+        if (board == view.boards.size()) {
+            if (board == kBoardSlots) continue;
+            char hex[9];
+            std::snprintf(hex, sizeof hex, "%x", static_cast<unsigned>(uniqueId->second.number));
+            view.boards.push_back({uniqueId->second.number, {Cut(hex + kivName), DisplayName(port, kivName)}, &port});
+        }
+        view.boardOf[com] = board;
+    }
+    return view;
+}
+
+bool RefusedInRack(const Value& value) { return value.kind == Value::Kind::Refused; }
+
+NamedValues BoardValues(const RackBoard& board) {
+    NamedValues values{{kDisplayName, Value{Value::Kind::Text, 0, 0, board.name.display, {}}}};
+    for (const char* name : kBoardAttributes) values.emplace_back(name, ValueIn(*board.first, name));
+    return values;
+}
+
+// The values of every attribute either port describes, by name, so that
+// the changes of a port are listed in the order of their names.
+NamedValues PortValues(const PortAttributes& port, const PortAttributes& other) {
+    std::set<std::string> names;
+    for (const auto& [name, value] : port) names.insert(name);
+    for (const auto& [name, value] : other) names.insert(name);
+    NamedValues values;
+    for (const std::string& name : names) values.emplace_back(name, ValueIn(port, name));
+    return values;
+}
+
+std::vector<std::string> IdentitiesOf(const RackView& view) {
+    std::vector<std::string> identities;
+    for (const RackBoard& board : view.boards) identities.push_back(board.name.identity);
+    return identities;
+}
+
+// The port's changes without those its board shows alike.
+std::vector<AttributeChange> OwnChanges(std::vector<AttributeChange> changes, const std::vector<AttributeChange>& board) {
+    std::erase_if(changes, [&](const AttributeChange& change) {
+        for (const AttributeChange& shown : board)
+            if (shown.name == change.name && shown.before == change.before && shown.after == change.after) return true;
+        return false;
+    });
+    return changes;
+}
+
+Value FlagValue(bool flag) { return Value{Value::Kind::Flag, flag ? 1u : 0u, 0, {}, {}}; }
+
+NamedValues DriverValues(const simserial::DriverFaults& faults) {
+    Value failing{Value::Kind::List, 0, 0, {}, {}};
+    for (std::uint32_t request : faults.failRequests) failing.list.push_back(std::to_string(request));
+    return {{"listPortsLength", Value{Value::Kind::Number, faults.listPortsLength, 0, {}, {}}},
+            {"listPortsFails", FlagValue(faults.listPortsFails)},
+            {"reportsLength", FlagValue(faults.reportsLength)},
+            {"failRequests", failing}};
+}
+
+}  // namespace
+
+Difference DiffRacks(const Rack& before, const Rack& after) {
+    Difference difference;
+    difference.kind = InputKind::Racks;
+    const RackView from = ViewOf(before);
+    const RackView to = ViewOf(after);
+
+    Pairing pairing = PairByKey(IdentitiesOf(from), IdentitiesOf(to));
+    const std::vector<std::size_t> renamed = PairRemaining(
+        pairing, [&](std::size_t i, std::size_t j) { return from.boards[i].uniqueId == to.boards[j].uniqueId; });
+    std::vector<std::vector<AttributeChange>> boardChanges(from.boards.size());
+    for (std::size_t i = 0; i < from.boards.size(); ++i) {
+        const RackBoard& board = from.boards[i];
+        if (!pairing.ofBefore[i]) {
+            difference.boards.push_back({BoardDifference::Kind::Removed, board.name, std::nullopt, {}});
+            continue;
+        }
+        const RackBoard& other = to.boards[*pairing.ofBefore[i]];
+        boardChanges[i] = ValueChanges(BoardValues(board), BoardValues(other), RefusedInRack);
+        const bool isRenamed = std::find(renamed.begin(), renamed.end(), i) != renamed.end();
+        if (isRenamed || !boardChanges[i].empty())
+            difference.boards.push_back({isRenamed ? BoardDifference::Kind::Renamed : BoardDifference::Kind::Changed,
+                                         board.name, other.name, boardChanges[i]});
+    }
+    for (std::size_t j = 0; j < to.boards.size(); ++j)
+        if (!pairing.afterPaired[j]) difference.boards.push_back({BoardDifference::Kind::Added, std::nullopt, to.boards[j].name, {}});
+
+    const auto identityOf = [](const RackView& view, unsigned com) -> std::optional<std::string> {
+        if (!view.boardOf[com]) return std::nullopt;
+        return view.boards[*view.boardOf[com]].name.identity;
+    };
+    for (unsigned com = 1; com <= kComNumbers; ++com) {
+        const auto& was = before.ports[com];
+        const auto& is = after.ports[com];
+        if (!was && !is) continue;
+        PortDifference port{PortDifference::Kind::Changed, "COM" + std::to_string(com), identityOf(from, com),
+                            identityOf(to, com), {}};
+        if (!is) {
+            port.kind = PortDifference::Kind::Removed;
+        } else if (!was) {
+            port.kind = PortDifference::Kind::Added;
+        } else {
+            const std::optional<std::size_t> board = from.boardOf[com];
+            const std::optional<std::size_t> pairedBoard = board ? pairing.ofBefore[*board] : std::nullopt;
+            const bool moved = board ? pairedBoard != to.boardOf[com] : to.boardOf[com].has_value();
+            port.changes = ValueChanges(PortValues(*was, *is), PortValues(*is, *was), RefusedInRack);
+            if (!moved && board) port.changes = OwnChanges(std::move(port.changes), boardChanges[*board]);
+            if (!moved && port.changes.empty()) continue;
+            if (moved) port.kind = PortDifference::Kind::Moved;
+        }
+        difference.ports.push_back(std::move(port));
+    }
+    difference.driver = ValueChanges(DriverValues(before.faults), DriverValues(after.faults), RefusedInRack);
+    return difference;
+}
+
+}  // namespace hostdiff
