@@ -18,7 +18,7 @@ constexpr const char* kStyle = R"(body { font: 15px/1.4 sans-serif; margin: 1.5e
 h1 { font-size: 1.6em; }
 h2 { border-bottom: 2px solid #444; margin-top: 1.6em; }
 h3 { margin: 1.2em 0 0.4em; }
-h4 { margin: 1em 0 0.3em; }
+h4 { font-size: 1.15em; margin: 1em 0 0.3em; }
 section.board { border-left: 4px solid #888; padding-left: 0.8em; margin-bottom: 1.2em; break-inside: avoid; }
 dl { display: grid; grid-template-columns: max-content auto; gap: 0.1em 1em; margin: 0.4em 0; }
 dt { font-weight: bold; }
@@ -27,7 +27,7 @@ table { border-collapse: collapse; margin: 0.4em 0 1em; }
 caption { text-align: left; font-weight: bold; padding: 0.2em 0; }
 th, td { border: 1px solid #999; padding: 0.2em 0.5em; text-align: left; vertical-align: top; }
 thead th { background: #e8e8e8; }
-.limits { display: block; font-size: 0.85em; color: #444; }
+.limits { display: block; font-size: 0.85em; color: #444; white-space: nowrap; }
 .mark { font-weight: bold; white-space: nowrap; }
 .refused { color: #8a1c1c; }
 .order-dependent { color: #7a4a00; }
