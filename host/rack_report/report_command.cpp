@@ -46,6 +46,12 @@ std::unique_ptr<memstore::MemoryStore> ReadStore(const std::string& path) {
     return store;
 }
 
+// The file name of a path the tool was given in UTF-8, in UTF-8.
+std::string FileNameOf(const std::string& path) {
+    const std::u8string name = std::filesystem::path(std::u8string(path.begin(), path.end())).filename().u8string();
+    return std::string(name.begin(), name.end());
+}
+
 std::string TextOf(const TreeObject& object, PropertyId property) {
     const auto value = object.values.find(property);
     if (value == object.values.end() || !std::holds_alternative<std::u16string>(value->second)) return {};
@@ -103,7 +109,7 @@ public:
         const std::unique_ptr<memstore::MemoryStore> given = store_ ? ReadStore(*store_) : nullptr;
 
         RackReport report;
-        report.rackName = std::filesystem::path(rack_).filename().string();
+        report.rackName = FileNameOf(rack_);
         std::unique_ptr<HostSession> session;
         try {
             session = std::make_unique<HostSession>(SessionFiles{rack_, std::nullopt, module_.value_or(DefaultModulePath())});
@@ -123,7 +129,7 @@ public:
         const StoreTree tree = ReadStoreTree(session->Store(), session->Parent(), ModuleBoardLookup(session->Module()));
         AddHardware(report, tree, AnswersOf(simulator_log::Exchanges(0), rack));
         if (given) {
-            const std::string storeName = std::filesystem::path(*store_).filename().string();
+            const std::string storeName = FileNameOf(*store_);
             if (!SharesHardware(*given, session->Store()))
                 throw BadInput(fmt::format("{}: the store is of another rack: none of its boards or ports is one of {}", *store_,
                                            report.rackName));
