@@ -37,7 +37,8 @@ constexpr const char* kExitStatuses =
     "Exit status: 0 success; 1 the module answered a failing status, a port question named a\n"
     "port that the detection did not find, or the module or the driver cannot be used; 2 a\n"
     "bad command line; 3 a rack or store file that cannot be read, is not valid or cannot be\n"
-    "saved. Every failure is one line on standard error.";
+    "saved. diff exits as diff(1) does: 0 alike, 1 different, 2 a bad line or a file it cannot\n"
+    "compare. Every failure is one line on standard error.";
 
 // The tool's version and that of the module it would load.
 std::string VersionText(const std::optional<std::string>& named) {

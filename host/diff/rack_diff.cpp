@@ -1,5 +1,6 @@
 #include "rack_diff.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <set>

@@ -1,5 +1,6 @@
 #include "store_diff.h"
 
+#include <algorithm>
 #include <map>
 
 #include "object_id_text.h"

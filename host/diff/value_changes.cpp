@@ -1,25 +1,26 @@
 #include "value_changes.h"
 
 #include <map>
+#include <set>
 
 namespace hostdiff {
 
 std::vector<AttributeChange> ValueChanges(const NamedValues& before, const NamedValues& after, RefusedRead refused) {
     std::map<std::string, const Value*> afterByName;
     for (const auto& [name, value] : after) afterByName.emplace(name, &value);
-    std::map<std::string, bool> named;
+    std::set<std::string> named;
     std::vector<AttributeChange> changes;
     const auto compare = [&](const std::string& name, const Value& from, const Value& to) {
         if (from == to) return;
         changes.push_back({name, from, to, refused(from), refused(to)});
     };
     for (const auto& [name, value] : before) {
-        named[name] = true;
+        named.insert(name);
         const auto found = afterByName.find(name);
         compare(name, value, found == afterByName.end() ? Value{} : *found->second);
     }
     for (const auto& [name, value] : after)
-        if (!named.count(name)) compare(name, Value{}, value);
+        if (!named.contains(name)) compare(name, Value{}, value);
     return changes;
 }
 
