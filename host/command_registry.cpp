@@ -13,5 +13,6 @@ std::vector<std::unique_ptr<Command>> AllCommands() {
     commands.push_back(MakeInstallDriverCommand());
     commands.push_back(MakeCaptureCommand());
     commands.push_back(MakeDiffCommand());
+    commands.push_back(MakeReportCommand());
     return commands;
 }

@@ -17,6 +17,7 @@ std::unique_ptr<Command> MakeDescribeCommand();
 std::unique_ptr<Command> MakeInstallDriverCommand();
 std::unique_ptr<Command> MakeCaptureCommand();
 std::unique_ptr<Command> MakeDiffCommand();
+std::unique_ptr<Command> MakeReportCommand();
 
 // Every command, in the order the overview lists them.
 std::vector<std::unique_ptr<Command>> AllCommands();

@@ -22,8 +22,9 @@ archive=$work/package/$name.zip
 unzip -q "$archive" -d "$work/unpacked"
 root=$work/unpacked/$name
 
-# The documents and headers of the sources, as they are there.
-from_source=$(cd "$source" && { find docs include/serialkiv -type f; echo LICENSE; echo CHANGELOG.md; echo examples/lab-rack.json; } | sort)
+# The documents and headers of the sources, as they are there (the README's
+# pictures in docs/images/ stay out).
+from_source=$(cd "$source" && { find docs -path docs/images -prune -o -type f -print; find include/serialkiv -type f; echo LICENSE; echo CHANGELOG.md; echo examples/lab-rack.json; } | sort)
 listed=$(cd "$root" && find . -type f | sed 's|^\./||' | sort)
 wanted=$(printf '%s\n' $from_source INSTALL.txt SHA256SUMS THIRD-PARTY-NOTICES.txt THIRD-PARTY-NOTICES-MODULE.txt \
   BUILDINFO.txt serialkiv.spdx.json serialkiv.dll serialkiv.dll.debug \
@@ -61,7 +62,7 @@ done
 # module's one setting, and the rack that ships.
 install=$root/INSTALL.txt
 for word in LICENSE THIRD-PARTY-NOTICES.txt THIRD-PARTY-NOTICES-MODULE.txt BUILDINFO.txt serialkiv.spdx.json CHANGELOG.md SERIALKIV_DIAGNOSTICS 'examples\lab-rack.json' \
-            $(cd "$source/docs" && ls); do
+            $(cd "$source/docs" && ls ./*.md | sed 's|^\./||'); do
   grep -qF -- "$word" "$install" || fail "INSTALL.txt does not name $word"
 done
 grep -q RACK.json "$install" && fail "INSTALL.txt names RACK.json, which the package does not hold"
