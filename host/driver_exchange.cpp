@@ -8,16 +8,6 @@
 
 namespace {
 
-const char* RequestName(std::uint32_t code) {
-    switch (code) {
-        case SK_SERIAL_REQUEST_LIST_PORTS: return "ListPorts";
-        case SK_SERIAL_REQUEST_GET_U32: return "GetU32";
-        case SK_SERIAL_REQUEST_GET_TEXT: return "GetText";
-        case SK_SERIAL_REQUEST_SET_U32: return "SetU32";
-        default: return nullptr;
-    }
-}
-
 // "COM1-COM4, COM9": the present ports of a presence map.
 std::string PresentPorts(const std::vector<std::uint8_t>& map, nlohmann::ordered_json& numbers) {
     std::string listed;
@@ -87,7 +77,7 @@ TraceEntry DescribeExchange(std::size_t number, const DriverExchange& exchange) 
     TraceEntry entry;
     entry.json["source"] = "driver";
     entry.json["number"] = number;
-    const char* name = RequestName(exchange.code);
+    const char* name = SkSerialRequestName(exchange.code);
     entry.json["request"] = name != nullptr ? name : "request " + std::to_string(exchange.code);
     entry.json["code"] = exchange.code;
     entry.text = "driver #" + std::to_string(number) + " " + entry.json["request"].get<std::string>();

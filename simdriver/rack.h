@@ -10,10 +10,11 @@
 #include <stdexcept>
 #include <string>
 
+#include "serialkiv/serial_driver.h"
+
 namespace simserial {
 
-inline constexpr unsigned kComNumbers = 256;
-inline constexpr std::size_t kMaxAttributeNameLength = 63;
+inline constexpr unsigned kComNumbers = SK_SERIAL_HIGHEST_COM_NUMBER;
 
 struct AttributeValue {
     enum class Kind { Number, Text, Silent };  // Silent: the port does not answer it
@@ -26,7 +27,7 @@ struct AttributeValue {
 using PortAttributes = std::map<std::string, AttributeValue>;
 
 struct DriverFaults {
-    std::uint32_t listPortsLength = 256;  // the length reported for the presence map
+    std::uint32_t listPortsLength = SK_SERIAL_PRESENCE_MAP_SIZE;  // the length reported for the presence map
     bool listPortsFails = false;
     bool reportsLength = true;             // whether attribute reads write the length
     std::set<std::uint32_t> failRequests;  // request numbers, from 1, that fail

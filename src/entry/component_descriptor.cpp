@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "serialkiv/identifiers.h"
-#include "serialkiv/serial_driver.h"
+#include "serialkiv/byte_order.h"
 
 namespace {
 

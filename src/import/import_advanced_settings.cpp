@@ -64,21 +64,21 @@ bool CopyPortName(const char* port, char (&resource)[kMaxPortNameLength + 1]) {
 
 HRESULT Import(const DriverChannel& channel, const char* resource, std::uint8_t forceFifo, U32 txIndex, U32 rxIndex,
                U32 modeIndex) {
-    if (SetDriverU32(channel, resource, kForceFifoEnable, forceFifo) == 0) return status::Fail;
+    if (!SetDriverU32(channel, resource, kForceFifoEnable, forceFifo)) return status::Fail;
 
     char uartType[kDriverTextSize] = {};
     if (!GetDriverText(channel, resource, BareName(kPortUartTypeAttribute), uartType)) return status::Fail;
     if (const FifoLevels* levels = LevelsFor(uartType)) {
-        if (rxIndex < kLevelCount && SetDriverU32(channel, resource, kRxFifo, levels->rx[rxIndex]) == 0)
+        if (rxIndex < kLevelCount && !SetDriverU32(channel, resource, kRxFifo, levels->rx[rxIndex]))
             return status::Fail;
-        if (txIndex < kLevelCount && SetDriverU32(channel, resource, kTxFifo, levels->tx[txIndex]) == 0)
+        if (txIndex < kLevelCount && !SetDriverU32(channel, resource, kTxFifo, levels->tx[txIndex]))
             return status::Fail;
     }
 
     char standard[kDriverTextSize] = {};
     if (!GetDriverText(channel, resource, BareName(kStandard), standard)) return status::Fail;
     if (FieldHolds(standard, "RS-485") && modeIndex < kLevelCount &&
-        SetDriverU32(channel, resource, kTransceiverMode, kTransceiverModeBase + modeIndex) == 0)
+        !SetDriverU32(channel, resource, kTransceiverMode, kTransceiverModeBase + modeIndex))
         return status::Fail;
     return status::Ok;
 }
@@ -88,7 +88,7 @@ HRESULT ImportSettings(const char* port, std::uint8_t forceFifo, U32 txIndex, U3
     if (port == nullptr || !CopyPortName(port, resource)) return status::Fail;
 
     DriverChannel channel;
-    if (const HRESULT opened = OpenDriverChannel(channel); Failed(opened)) return opened;
+    if (Failed(OpenDriverChannel(channel))) return status::Fail;
     return Import(channel, resource, forceFifo, txIndex, rxIndex, modeIndex);
 }
 

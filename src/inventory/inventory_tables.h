@@ -8,7 +8,8 @@
 #include "driver/driver_requests.h"
 #include "serialkiv/abi_types.h"
 
-inline constexpr unsigned kHighestComNumber = 256;
+// The presence map has a byte for every COM number there can be.
+inline constexpr unsigned kHighestComNumber = SK_SERIAL_HIGHEST_COM_NUMBER;
 inline constexpr unsigned kBoardSlots = 256;  // slot 0 unused: at most 255 boards
 inline constexpr U32 kMostBoards = kBoardSlots - 1;
 inline constexpr std::size_t kPortNameSize = 8;
