@@ -1,13 +1,11 @@
 #include "rack_capture.h"
 
-#include <algorithm>
 #include <array>
 #include <cstring>
 #include <optional>
 
 #include "driver_placement.h"
-#include "inventory/board_fields.h"
-#include "inventory/port_fields.h"
+#include "serialkiv/driver_attributes.h"
 #include "win32.h"
 
 namespace {
@@ -19,28 +17,15 @@ struct AttributeRead {
     std::uint32_t code;  // SK_SERIAL_REQUEST_GET_U32 or SK_SERIAL_REQUEST_GET_TEXT
 };
 
-// Every attribute that a detection reads, in the order of its requests
-// (the port's fields, the two texts that decide its board, the board key,
-// then the board's fields that the port's did not already ask for), and
-// the one that only the settings import reads. Each is read with the
-// same request and input as the module sends.
+// Every attribute that the module reads, in the catalog's order: the order
+// of a detection's requests, then the one that only the settings import
+// reads. Each is read with the same request and input as the module sends.
 std::vector<AttributeRead> CapturedAttributes() {
     std::vector<AttributeRead> reads;
-    const auto add = [&reads](const char* name, bool number) {
-        const bool known = std::any_of(reads.begin(), reads.end(),
-                                       [name](const AttributeRead& read) { return std::strcmp(read.name, name) == 0; });
-        if (!known) reads.push_back({name, number ? SK_SERIAL_REQUEST_GET_U32 : SK_SERIAL_REQUEST_GET_TEXT});
-    };
-    constexpr auto kPortOrder = ReadOrderOf(kPortFields);
-    for (std::size_t i = 0; i < kPortOrder.count; ++i)
-        add(kPortFields[kPortOrder.rows[i]].attribute, IsNumber(kPortFields[kPortOrder.rows[i]]));
-    add(kPortBusType.attribute, false);
-    add(kPortBoardName.attribute, false);
-    add(kBoardKeyAttribute, true);
-    constexpr auto kBoardOrder = ReadOrderOf(kBoardFields);
-    for (std::size_t i = 0; i < kBoardOrder.count; ++i)
-        add(kBoardFields[kBoardOrder.rows[i]].attribute, IsNumber(kBoardFields[kBoardOrder.rows[i]]));
-    add(kPortUartTypeAttribute, false);
+    for (const DriverAttribute* attribute : kDriverAttributes) {
+        const bool number = attribute->kind == SK_ATTRIBUTE_NUMBER;
+        reads.push_back({attribute->name, number ? SK_SERIAL_REQUEST_GET_U32 : SK_SERIAL_REQUEST_GET_TEXT});
+    }
     return reads;
 }
 
@@ -105,9 +90,10 @@ private:
         std::strncpy(field.data(), read.name, field.size() - 1);
         // The module sends the board key with its terminator only, every
         // other name in its 64-byte field.
-        const bool boardKey = std::strcmp(read.name, kBoardKeyAttribute) == 0;
+        const bool boardKey = std::strcmp(read.name, kAttributeUniqueId.name) == 0;
+        const auto bareSize = static_cast<U32>(std::strlen(read.name) + 1);
         std::vector<std::uint8_t> out(read.code == SK_SERIAL_REQUEST_GET_U32 ? SK_SERIAL_U32_SIZE : kDriverTextSize, 0);
-        if (!Send(port.c_str(), read.code, field.data(), boardKey ? sizeof kBoardKeyAttribute : kAttributeNameSize, out))
+        if (!Send(port.c_str(), read.code, field.data(), boardKey ? bareSize : kAttributeNameSize, out))
             return nullptr;
         if (read.code == SK_SERIAL_REQUEST_GET_U32) return SkGetLittleEndianU32(out.data());
         return DriverTextJson(DriverText(out));
@@ -143,20 +129,21 @@ private:
     // Every other port is a built-in one, with every answer of its own;
     // built-in ports answer "Built-In" unless they say otherwise.
     nlohmann::ordered_json RackOf(const std::vector<std::pair<unsigned, Answers>>& ports) const {
-        const char* const boardName = kPortBoardName.attribute;
+        const char* const boardName = kAttributeBoardName.name;
+        const char* const boardKey = kAttributeUniqueId.name;
         nlohmann::ordered_json builtIn = nlohmann::ordered_json::array();
         std::vector<std::pair<std::uint32_t, std::vector<std::size_t>>> boards;  // by first port
         for (std::size_t i = 0; i < ports.size(); ++i) {
             const Answers& answers = ports[i].second;
-            const bool onBoard = Answered(answers, boardName) && answers[boardName] != kBuiltInName &&
-                                 Answered(answers, kBoardKeyAttribute);
+            const bool onBoard = Answered(answers, boardName) && answers[boardName] != kBuiltInBoardName &&
+                                 Answered(answers, boardKey);
             if (!onBoard) {
                 Answers own = answers;
-                if (own[boardName] == kBuiltInName) own.erase(boardName);
+                if (own[boardName] == kBuiltInBoardName) own.erase(boardName);
                 builtIn.push_back(PortJson(ports[i].first, own));
                 continue;
             }
-            const std::uint32_t id = answers[kBoardKeyAttribute].get<std::uint32_t>();
+            const std::uint32_t id = answers[boardKey].get<std::uint32_t>();
             auto board = boards.begin();
             while (board != boards.end() && board->first != id) ++board;
             if (board == boards.end()) board = boards.insert(board, {id, {}});

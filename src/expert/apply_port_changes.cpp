@@ -17,12 +17,12 @@ namespace {
 // compiled.
 struct SentProperty {
     PropertyId property = 0;
-    AttributeNameField name = {};
+    RequestName name;
 };
 
 constexpr std::size_t kSentCount = [] {
     std::size_t count = 0;
-    for (const RecordField<PortRecord>& field : kPortFields) count += field.applySends;
+    for (const RecordField<PortRecord>& field : kPortFields) count += ApplySends(field);
     return count;
 }();
 
@@ -30,10 +30,9 @@ constexpr std::array<SentProperty, kSentCount> kSentProperties = [] {
     std::array<SentProperty, kSentCount> sent{};
     std::size_t next = 0;
     for (const RecordField<PortRecord>& field : kPortFields) {
-        if (!field.applySends) continue;
+        if (!ApplySends(field)) continue;
         sent[next].property = field.property;
-        for (std::size_t c = 0; field.attribute[c] != '\0'; ++c) sent[next].name[c] = field.attribute[c];
-        ++next;
+        sent[next++].name = RequestNameOf(*field.attribute);
     }
     return sent;
 }();
@@ -42,7 +41,7 @@ constexpr std::array<SentProperty, kSentCount> kSentProperties = [] {
 // property; none for a property whose changes are not sent.
 const AttributeNameField* DriverAttributeOf(PropertyId property) {
     for (const SentProperty& sent : kSentProperties) {
-        if (sent.property == property) return &sent.name;
+        if (sent.property == property) return &sent.name.field;
     }
     return nullptr;
 }

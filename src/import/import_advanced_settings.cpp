@@ -6,7 +6,7 @@
 
 #include "diagnostics/operation_diagnostics.h"
 #include "driver/driver_requests.h"
-#include "inventory/port_fields.h"
+#include "serialkiv/driver_attributes.h"
 #include "serialkiv/serialkiv.h"
 
 namespace {
@@ -28,15 +28,14 @@ constexpr FifoLevels kFifoLevels[] = {
 
 constexpr U32 kTransceiverModeBase = 128;
 
-// The port attributes that the import writes and reads: the same as the
-// port record's fields are read from.
-constexpr const char* kForceFifoEnable = AttributeOf(kPortFields, &PortRecord::ForceFifoEnable);
-constexpr const char* kRxFifo = AttributeOf(kPortFields, &PortRecord::RxFIFO);
-constexpr const char* kTxFifo = AttributeOf(kPortFields, &PortRecord::TxFIFO);
-constexpr const char* kTransceiverMode = AttributeOf(kPortFields, &PortRecord::TransceiverMode);
-constexpr const char* kStandard = AttributeOf(kPortFields, &PortRecord::Standard);
-static_assert(kForceFifoEnable != kNotFromDriver && kRxFifo != kNotFromDriver && kTxFifo != kNotFromDriver &&
-              kTransceiverMode != kNotFromDriver && kStandard != kNotFromDriver);
+// The port attributes that the import writes and reads.
+constexpr const char* kForceFifoEnable = kAttributeForceFifoEnable.name;
+constexpr const char* kRxFifo = kAttributeRxFifo.name;
+constexpr const char* kTxFifo = kAttributeTxFifo.name;
+constexpr const char* kTransceiverMode = kAttributeTransceiverMode.name;
+static_assert(kAttributeForceFifoEnable.hostSets && kAttributeRxFifo.hostSets && kAttributeTxFifo.hostSets &&
+              kAttributeTransceiverMode.hostSets);
+static_assert((kAttributeUartType.asked & SK_ASKED_BY_IMPORT) && (kAttributeStandard.asked & SK_ASKED_BY_IMPORT));
 
 // Whether the terminated text in `field` is `text`: its characters and
 // then its terminator, which a field of 64 bytes always has room for.
@@ -67,7 +66,7 @@ HRESULT Import(const DriverChannel& channel, const char* resource, std::uint8_t 
     if (!SetDriverU32(channel, resource, kForceFifoEnable, forceFifo)) return status::Fail;
 
     char uartType[kDriverTextSize] = {};
-    if (!GetDriverText(channel, resource, BareName(kPortUartTypeAttribute), uartType)) return status::Fail;
+    if (!GetDriverText(channel, resource, BareName(kAttributeUartType.name), uartType)) return status::Fail;
     if (const FifoLevels* levels = LevelsFor(uartType)) {
         if (rxIndex < kLevelCount && !SetDriverU32(channel, resource, kRxFifo, levels->rx[rxIndex]))
             return status::Fail;
@@ -76,7 +75,7 @@ HRESULT Import(const DriverChannel& channel, const char* resource, std::uint8_t 
     }
 
     char standard[kDriverTextSize] = {};
-    if (!GetDriverText(channel, resource, BareName(kStandard), standard)) return status::Fail;
+    if (!GetDriverText(channel, resource, BareName(kAttributeStandard.name), standard)) return status::Fail;
     if (FieldHolds(standard, "RS-485") && modeIndex < kLevelCount &&
         !SetDriverU32(channel, resource, kTransceiverMode, kTransceiverModeBase + modeIndex))
         return status::Fail;

@@ -7,6 +7,7 @@
 
 #include "driver/driver_requests.h"
 #include "serialkiv/abi_types.h"
+#include "serialkiv/driver_attributes.h"
 
 // The presence map has a byte for every COM number there can be.
 inline constexpr unsigned kHighestComNumber = SK_SERIAL_HIGHEST_COM_NUMBER;
@@ -16,7 +17,7 @@ inline constexpr std::size_t kPortNameSize = 8;
 inline constexpr std::size_t kInventoryTextSize = kDriverTextSize;
 
 // In a U32 field: the driver did not report the attribute.
-inline constexpr U32 kNotReported = 0xFFFFFFFFu;
+inline constexpr U32 kNotReported = SK_ATTRIBUTE_NOT_REPORTED;
 
 struct BoardRecord {
     ObjectId Id;  // the board's object in the store, once publication has written it

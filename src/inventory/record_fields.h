@@ -1,10 +1,11 @@
-// One table per inventory record kind: for every field, the driver
-// attribute it is read from, where it sits in the record, what it holds
-// when the driver does not answer, the place of its read among the
-// record's driver requests, the store property that publishes it, and
-// whether the expert sends changes of that property to the driver.
-// Enumeration, publication and the expert all read the tables; a table's
-// row order is the order in which publication writes the properties.
+// One table per inventory record kind: for every field, the catalog entry
+// of the driver attribute it is read from (which says what the field holds
+// when the driver does not answer, and whether the expert sends changes of
+// its property to the driver), where it sits in the record, the place of
+// its read among the record's driver requests, and the store property that
+// publishes it. Enumeration, publication and the expert all read the
+// tables; a table's row order is the order in which publication writes the
+// properties.
 #pragma once
 
 #include <cstddef>
@@ -13,39 +14,39 @@
 #include <variant>
 
 #include "inventory/inventory_tables.h"
+#include "serialkiv/driver_attributes.h"
 #include "serialkiv/identifiers.h"
 
 // In a row's property column: the field is not published.
 inline constexpr PropertyId kNotPublished = 0;
 // In a row's attribute column: the field is composed, not read from the driver.
-inline constexpr const char* kNotFromDriver = nullptr;
+inline constexpr const DriverAttribute* kNotFromDriver = nullptr;
 // In a row's read column: the driver is not asked for the field.
 inline constexpr unsigned kNotRead = 0;
-inline constexpr bool kApplySends = true;
+
+// An attribute's name as its requests carry it: a 64-byte field,
+// zero-padded, made when the module is compiled.
+struct RequestName {
+    AttributeNameField field = {};
+};
+
+constexpr RequestName RequestNameOf(const DriverAttribute& attribute) {
+    RequestName name;
+    for (std::size_t c = 0; attribute.name[c] != '\0'; ++c) name.field[c] = attribute.name[c];
+    return name;
+}
 
 // A U32 or a text field of a record: 64 bytes, or 8 for a port name.
 template <class Record>
 using FieldMember =
     std::variant<U32 Record::*, char (Record::*)[kInventoryTextSize], char (Record::*)[kPortNameSize]>;
 
-// What a field holds when the driver does not answer: a number for a U32
-// field, a text for a text field.
-struct FieldDefault {
-    constexpr FieldDefault() = default;
-    constexpr FieldDefault(U32 value) : number(value) {}
-    constexpr FieldDefault(const char* value) : text(value) {}
-    U32 number = 0;
-    const char* text = nullptr;
-};
-
 template <class Record>
 struct RecordField {
-    const char* attribute;  // kNotFromDriver: set by the module itself
+    const DriverAttribute* attribute;  // kNotFromDriver: set by the module itself
     FieldMember<Record> member;
-    FieldDefault missing;
     unsigned read;        // 1 for the record's first driver request; kNotRead
     PropertyId property;  // kNotPublished
-    bool applySends = false;
 };
 
 template <class Record>
@@ -56,6 +57,26 @@ constexpr bool IsNumber(const RecordField<Record>& field) {
 template <class Record>
 constexpr bool IsPublished(const RecordField<Record>& field) {
     return field.property != kNotPublished;
+}
+
+// Whether the field is read from the driver. Told by its read column, as a
+// constant: with null-pointer checks compiled in, the compiler does not take
+// an address compared with another as one.
+template <class Record>
+constexpr bool IsFromDriver(const RecordField<Record>& field) {
+    return field.read != kNotRead;
+}
+
+// Whether the expert sends changes of the field's property to the driver.
+template <class Record>
+constexpr bool ApplySends(const RecordField<Record>& field) {
+    return IsFromDriver(field) && field.attribute->hostSets != 0;
+}
+
+// Whether two catalog entries are the same attribute, as a constant: by
+// name, which no two entries share.
+constexpr bool SameAttribute(const DriverAttribute& one, const DriverAttribute& other) {
+    return std::string_view(one.name) == std::string_view(other.name);
 }
 
 // The value of a U32 field in `record`.
@@ -78,16 +99,6 @@ const char* FieldText(const RecordField<Record>& field, const Record& record) {
         field.member);
 }
 
-// The driver attribute of the row of `fields` that fills `member`;
-// kNotFromDriver when no row reads it from the driver.
-template <class Record, std::size_t N, class Field>
-constexpr const char* AttributeOf(const RecordField<Record> (&fields)[N], Field Record::*member) {
-    for (const RecordField<Record>& field : fields)
-        if (std::holds_alternative<Field Record::*>(field.member) && std::get<Field Record::*>(field.member) == member)
-            return field.attribute;
-    return kNotFromDriver;
-}
-
 // The rows of the fields read from the driver, in the order of their
 // requests.
 template <std::size_t N>
@@ -105,30 +116,43 @@ constexpr ReadOrder<N> ReadOrderOf(const RecordField<Record> (&fields)[N]) {
     return order;
 }
 
-// What the tables promise, checked when the module is compiled: every read
+// What an attribute's catalog entry promises a record read: a name that
+// fits the request, the kind of the field, the record kind that keeps it,
+// a read at the time the record is read, and something that stands in for
+// a refusal, a number for a U32 field and a text that fits for a text
+// field.
+template <class Record>
+constexpr bool AttributeFitsField(const RecordField<Record>& field, unsigned owner, unsigned asked) {
+    const DriverAttribute& attribute = *field.attribute;
+    if (std::string_view(attribute.name).size() >= kAttributeNameSize) return false;
+    if ((attribute.kind == SK_ATTRIBUTE_NUMBER) != IsNumber(field)) return false;
+    if ((attribute.owners & owner) == 0 || (attribute.asked & asked) == 0) return false;
+    if (attribute.answerRequired != 0) return false;
+    // A text stand-in that is missing makes this no constant, and fails the build.
+    return IsNumber(field) || (std::holds_alternative<char (Record::*)[kInventoryTextSize]>(field.member) &&
+                               std::string_view(attribute.unansweredText).size() < kInventoryTextSize);
+}
+
+// What the tables promise, checked when the module is compiled (a row read
+// from the driver names its attribute, any other kNotFromDriver): every read
 // has a place of its own among the record's requests, U32 reads before text reads
-// (a table read sends every U32 request first); a text read into a 64-byte
-// field with a text default and a name that fits the request; a property of
-// the type of its field; and only published U32 fields read from the driver
-// sent back to it.
+// (a table read sends every U32 request first); a read of an attribute
+// that fits its field (above), made for a record of the kind `owner`
+// that the module reads when `asked` says; a property of the type of its
+// field; and only published U32 fields read from the driver sent back to it.
 template <class Record, std::size_t N>
-constexpr bool FieldsAreSound(const RecordField<Record> (&fields)[N]) {
+constexpr bool FieldsAreSound(const RecordField<Record> (&fields)[N], unsigned owner, unsigned asked) {
     const ReadOrder<N> order = ReadOrderOf(fields);
     std::size_t reads = 0;
     for (const RecordField<Record>& field : fields) {
-        const bool fromDriver = field.attribute != kNotFromDriver;
-        if (fromDriver != (field.read != kNotRead)) return false;
-        if (fromDriver) {
+        if (IsFromDriver(field)) {
             ++reads;
-            if (std::string_view(field.attribute).size() >= kAttributeNameSize) return false;
-            if (IsNumber(field) ? field.missing.text != nullptr : field.missing.text == nullptr) return false;
-            if (!IsNumber(field) && !std::holds_alternative<char (Record::*)[kInventoryTextSize]>(field.member))
-                return false;
+            if (!AttributeFitsField(field, owner, asked)) return false;
         }
         if (IsPublished(field) &&
             TypeOfProperty(field.property) != (IsNumber(field) ? PropertyType::Unsigned32 : PropertyType::Text))
             return false;
-        if (field.applySends && !(IsNumber(field) && fromDriver && IsPublished(field))) return false;
+        if (ApplySends(field) && !(IsNumber(field) && IsPublished(field))) return false;
     }
     if (order.count != reads) return false;
     for (std::size_t i = 0; i < N; ++i)

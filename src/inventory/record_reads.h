@@ -22,16 +22,13 @@ namespace record_reads_detail {
 // The name fields of a table's reads, in the order of its requests.
 template <std::size_t N>
 struct NameFields {
-    AttributeNameField names[N] = {};
+    RequestName names[N] = {};
 };
 
 template <class Record, std::size_t N, std::size_t Reads>
 constexpr NameFields<Reads> NameFieldsOf(const RecordField<Record> (&fields)[N], const ReadOrder<N>& order) {
     NameFields<Reads> fieldsOfNames;
-    for (std::size_t i = 0; i < Reads; ++i) {
-        const char* attribute = fields[order.rows[i]].attribute;
-        for (std::size_t c = 0; attribute[c] != '\0'; ++c) fieldsOfNames.names[i][c] = attribute[c];
-    }
+    for (std::size_t i = 0; i < Reads; ++i) fieldsOfNames.names[i] = RequestNameOf(*fields[order.rows[i]].attribute);
     return fieldsOfNames;
 }
 
@@ -48,10 +45,12 @@ void ReadFields(const DriverChannel& channel, const char* resource, Record& reco
             constexpr const RecordField<Record>& field = Fields[kOrder.rows[R]];
             if constexpr (IsNumber(field)) {
                 constexpr auto member = std::get<U32 Record::*>(field.member);
-                ReadU32Attribute(channel, resource, kNames.names[R], record.*member, field.missing.number);
+                ReadU32Attribute(channel, resource, kNames.names[R].field, record.*member,
+                                 field.attribute->unansweredNumber);
             } else {
                 constexpr auto member = std::get<char(Record::*)[kInventoryTextSize]>(field.member);
-                ReadTextAttribute(channel, resource, kNames.names[R], record.*member, field.missing.text);
+                ReadTextAttribute(channel, resource, kNames.names[R].field, record.*member,
+                                  field.attribute->unansweredText);
             }
         };
         (read(std::integral_constant<std::size_t, Read>{}), ...);
