@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "property_values.h"
-#include "text_encoding.h"
+#include "rack_codec.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ std::string Answer(const DriverExchange& exchange, nlohmann::ordered_json& json)
         }
         case SK_SERIAL_REQUEST_GET_TEXT: {
             const std::string text = DriverText(exchange.output);
-            json["answer"] = DriverTextJson(text);
+            json["answer"] = simserial::TextJson(text);  // as a rack gives it
             const bool terminated = HasTerminator(exchange.output);
             if (!terminated) json["terminated"] = false;
             return json["answer"].dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) +
@@ -52,17 +52,6 @@ std::string Answer(const DriverExchange& exchange, nlohmann::ordered_json& json)
 }
 
 }  // namespace
-
-nlohmann::ordered_json DriverTextJson(const std::string& bytes) {
-    if (memstore::Utf16FromUtf8(bytes)) return bytes;
-    static const char kDigits[] = "0123456789abcdef";
-    std::string hex;
-    for (const char byte : bytes) {
-        hex += kDigits[static_cast<unsigned char>(byte) >> 4];
-        hex += kDigits[static_cast<unsigned char>(byte) & 0xF];
-    }
-    return nlohmann::ordered_json{{"bytes", hex}};
-}
 
 bool HasTerminator(const std::vector<std::uint8_t>& output) {
     return std::find(output.begin(), output.end(), 0) != output.end();
