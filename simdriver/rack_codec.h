@@ -36,6 +36,8 @@ using AttributeList = std::vector<std::pair<std::string, AttributeValue>>;
 struct PortDescription {
     unsigned com = 0;
     AttributeList attributes;
+
+    bool operator==(const PortDescription&) const = default;
 };
 
 // A board's attributes are those of each of its ports that does not give
@@ -43,6 +45,8 @@ struct PortDescription {
 struct BoardDescription {
     AttributeList attributes;
     std::vector<PortDescription> ports;
+
+    bool operator==(const BoardDescription&) const = default;
 };
 
 struct DriverFaults {
@@ -58,6 +62,8 @@ struct RackDescription {
     std::vector<PortDescription> builtInPorts;  // on no board; "KIV_Name" answers "Built-In" unless they say otherwise
     std::vector<BoardDescription> boards;
     DriverFaults faults;
+
+    bool operator==(const RackDescription&) const = default;
 };
 
 // A description that cannot be used; the message names the source, the
