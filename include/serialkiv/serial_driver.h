@@ -73,10 +73,12 @@ typedef struct SkSetRecord {
    one, of the record's size with the name terminated in its field. */
 static inline int SkDecodeSetRecord(const void* in, U32 size, SkSetRecord* record) {
     const uint8_t* bytes = (const uint8_t*)in;
-    if (bytes == NULL || size != SK_SERIAL_SET_RECORD_SIZE ||
-        memchr(bytes + SK_SERIAL_SET_RECORD_NAME_OFFSET, 0, SK_SERIAL_NAME_FIELD_SIZE) == NULL)
-        return 0;
-    record->name = (const char*)(bytes + SK_SERIAL_SET_RECORD_NAME_OFFSET);
+    const uint8_t* name = bytes + SK_SERIAL_SET_RECORD_NAME_OFFSET;
+    U32 length = 0;
+    if (bytes == NULL || size != SK_SERIAL_SET_RECORD_SIZE) return 0;
+    while (length < SK_SERIAL_NAME_FIELD_SIZE && name[length] != 0) ++length;
+    if (length == SK_SERIAL_NAME_FIELD_SIZE) return 0;
+    record->name = (const char*)name;
     record->value = SkGetLittleEndianU32(bytes + SK_SERIAL_SET_RECORD_VALUE_OFFSET);
     return 1;
 }
