@@ -160,7 +160,7 @@ private:
     std::string source_;
     json root_;
     std::vector<json*> open_;   // the containers being filled, innermost last
-    json::json_pointer place_;  // of the innermost open container
+    typename json::json_pointer place_;  // of the innermost open container
     std::string key_;
     std::string faultPlace_ = "top level";
     std::string fault_ = "not valid JSON";
