@@ -1,19 +1,37 @@
 #include "required_counts.h"
 
+#include "serialkiv/driver_attributes.h"
+
 using memstore::StoreMethod;
 
 namespace {
 
+// The reads of the catalog's attributes of `kind` that the module makes
+// when `asked` says, each of them one request.
+constexpr std::uint64_t Reads(unsigned kind, unsigned asked) {
+    std::uint64_t count = 0;
+    for (const DriverAttribute* attribute : kDriverAttributes)
+        count += attribute->kind == kind && (attribute->asked & asked) != 0;
+    return count;
+}
+
 // Driver requests of one detection. Enumeration asks for the presence map
-// once; every present port answers eleven U32 and four text attributes;
-// every port that is not built in is asked for its "UniqueId" with one more
-// U32 request; the first port of each board is asked for the board's four
-// U32 and three text attributes. The library is loaded once per detection.
+// once; every present port answers the attributes asked of every port;
+// every port that is not built in is asked for those of board ports (its
+// "UniqueId"); the first port of each board is asked for the board's. The
+// library is loaded once per detection.
 DriverCallCounts DetectionRequests(const RackShape& rack) {
+    constexpr unsigned kNumber = SK_ATTRIBUTE_NUMBER;
+    constexpr unsigned kText = SK_ATTRIBUTE_TEXT;
+    const auto reads = [&rack](unsigned kind) {
+        return Reads(kind, SK_ASKED_OF_EVERY_PORT) * rack.Ports() +
+               Reads(kind, SK_ASKED_OF_BOARD_PORTS) * rack.BoardPorts() +
+               Reads(kind, SK_ASKED_OF_EACH_BOARD) * rack.boards;
+    };
     return {
         {DriverCall::ListPorts, 1},
-        {DriverCall::GetU32, 11ull * rack.Ports() + rack.BoardPorts() + 4ull * rack.boards},
-        {DriverCall::GetText, 4ull * rack.Ports() + 3ull * rack.boards},
+        {DriverCall::GetU32, reads(kNumber)},
+        {DriverCall::GetText, reads(kText)},
         {DriverCall::LibraryLoad, 1},
     };
 }
@@ -174,12 +192,13 @@ CallCounts RequiredForApply(unsigned records, unsigned mapped) {
     };
 }
 
-// Per port: "ForceFifoEnable", the UART type, both FIFO levels (a 16550
-// has both), the standard; RS-232 takes no transceiver mode. The library is
-// loaded once per port.
+// Per port: "ForceFifoEnable" and both FIFO levels set (a 16550 has both),
+// the texts that the import reads (the UART type and the standard); RS-232
+// takes no transceiver mode. The library is loaded once per port.
 CallCounts RequiredForImport(unsigned ports) {
     return CallCounts{{{"SerialKiv_ImportAdvancedSettings", {}}},
-                      {{DriverCall::SetU32, 3ull * ports}, {DriverCall::GetText, 2ull * ports},
+                      {{DriverCall::SetU32, 3ull * ports},
+                       {DriverCall::GetText, Reads(SK_ATTRIBUTE_TEXT, SK_ASKED_BY_IMPORT) * ports},
                        {DriverCall::LibraryLoad, ports}}};
 }
 

@@ -11,6 +11,7 @@
 #include "object_id_text.h"
 #include "property_values.h"
 #include "report.h"
+#include "serialkiv/driver_attributes.h"
 #include "serialkiv/expert_interfaces.h"
 #include "serialkiv/identifiers.h"
 #include "serialkiv/interface_ref.h"
@@ -64,9 +65,6 @@ struct FifoLimit {
 };
 constexpr FifoLimit kFifoLimits[] = {{"RxFifo", "FifoRxMax"}, {"TxFifo", "FifoTxMax"}};
 
-// A U32 of all ones stands for an attribute that the driver did not report.
-constexpr U32 kNotReported = 0xFFFFFFFFu;
-
 void WarnAboveReportedFifo(const memstore::MemoryStore& store, const ObjectId& port, const std::string& portName,
                            const Setting& setting) {
     if (!setting.value) return;
@@ -75,7 +73,7 @@ void WarnAboveReportedFifo(const memstore::MemoryStore& store, const ObjectId& p
         const std::optional<PropertyValue> most = store.Value(port, *PropertyNamed(limit.most, PropertyOwner::Port));
         const U32* reported = most ? std::get_if<U32>(&*most) : nullptr;
         const U32 wanted = std::get<U32>(*setting.value);
-        if (reported != nullptr && *reported != kNotReported && wanted > *reported)
+        if (reported != nullptr && *reported != SK_ATTRIBUTE_NOT_REPORTED && wanted > *reported)
             fmt::print(stderr, "serialkiv-host: warning: {}: {} {} is above {} {}, the most that the port reported\n", portName,
                        limit.level, wanted, limit.most, *reported);
     }

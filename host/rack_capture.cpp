@@ -50,7 +50,7 @@ bool Answered(const Answers& answers, const char* name) {
 }
 
 bool IsBuiltInName(const AttributeValue* value) {
-    return value != nullptr && value->kind == AttributeValue::Kind::Text && value->text == kBuiltInBoardName;
+    return value != nullptr && value->kind == AttributeValue::Kind::Text && value->text == SK_BUILT_IN_BOARD_NAME;
 }
 
 class Capturer {

@@ -18,7 +18,7 @@ Rack RackOf(const RackDescription& description) {
     Rack rack;
     rack.faults = description.faults;
     PortAttributes builtIn;
-    builtIn[kAttributeBoardName.name] = AttributeValue{AttributeValue::Kind::Text, 0, kBuiltInBoardName};
+    builtIn[kAttributeBoardName.name] = AttributeValue{AttributeValue::Kind::Text, 0, SK_BUILT_IN_BOARD_NAME};
     for (const PortDescription& port : description.builtInPorts) rack.ports[port.com] = Merged(builtIn, port.attributes);
     for (const BoardDescription& board : description.boards) {
         const PortAttributes shared = Merged({}, board.attributes);

@@ -46,7 +46,7 @@ typedef struct DriverAttribute {
 
 /* The board name of a port on no board, which an unanswered "KIV_Name"
    reads as too. */
-SK_CONSTANT(char, kBuiltInBoardName)[] = "Built-In";
+#define SK_BUILT_IN_BOARD_NAME "Built-In"
 
 #define SK_PORT_SETTING(name, hostSets)                                                                   \
     {name, SK_ATTRIBUTE_NUMBER, SK_ATTRIBUTE_OF_PORT, SK_ASKED_OF_EVERY_PORT, hostSets, 0,               \
@@ -77,10 +77,10 @@ SK_CONSTANT(DriverAttribute, kAttributePortNumberText) = {
    board's. */
 SK_CONSTANT(DriverAttribute, kAttributeBusType) = {
     "BusType", SK_ATTRIBUTE_TEXT, SK_ATTRIBUTE_OF_BOARD, SK_ASKED_OF_EVERY_PORT, 0, 0, 0, ""};
-/* A port that reports kBuiltInBoardName here is on no board. */
+/* A port that reports SK_BUILT_IN_BOARD_NAME here is on no board. */
 SK_CONSTANT(DriverAttribute, kAttributeBoardName) = {
     "KIV_Name", SK_ATTRIBUTE_TEXT, SK_ATTRIBUTE_OF_BOARD, SK_ASKED_OF_EVERY_PORT | SK_ASKED_OF_EACH_BOARD, 0, 0,
-    0, kBuiltInBoardName};
+    0, SK_BUILT_IN_BOARD_NAME};
 /* The key by which ports are grouped into boards. */
 SK_CONSTANT(DriverAttribute, kAttributeUniqueId) = {
     "UniqueId", SK_ATTRIBUTE_NUMBER, SK_ATTRIBUTE_OF_BOARD, SK_ASKED_OF_BOARD_PORTS, 0, 1, 0, 0};

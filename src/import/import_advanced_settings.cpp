@@ -6,7 +6,7 @@
 
 #include "diagnostics/operation_diagnostics.h"
 #include "driver/driver_requests.h"
-#include "serialkiv/driver_attributes.h"
+#include "inventory/port_fields.h"
 #include "serialkiv/serialkiv.h"
 
 namespace {
@@ -28,7 +28,9 @@ constexpr FifoLevels kFifoLevels[] = {
 
 constexpr U32 kTransceiverModeBase = 128;
 
-// The port attributes that the import writes and reads.
+// The port attributes that the import writes and reads, as the catalog
+// says it does: the four that a host sets, then the UART type and the
+// standard.
 constexpr const char* kForceFifoEnable = kAttributeForceFifoEnable.name;
 constexpr const char* kRxFifo = kAttributeRxFifo.name;
 constexpr const char* kTxFifo = kAttributeTxFifo.name;
@@ -66,7 +68,7 @@ HRESULT Import(const DriverChannel& channel, const char* resource, std::uint8_t 
     if (!SetDriverU32(channel, resource, kForceFifoEnable, forceFifo)) return status::Fail;
 
     char uartType[kDriverTextSize] = {};
-    if (!GetDriverText(channel, resource, BareName(kAttributeUartType.name), uartType)) return status::Fail;
+    if (!GetDriverText(channel, resource, kPortUartTypeAttribute.Input(), uartType)) return status::Fail;
     if (const FifoLevels* levels = LevelsFor(uartType)) {
         if (rxIndex < kLevelCount && !SetDriverU32(channel, resource, kRxFifo, levels->rx[rxIndex]))
             return status::Fail;

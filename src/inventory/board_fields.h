@@ -3,14 +3,18 @@
 
 #include <cstddef>
 #include <iterator>
+#include <string_view>
 
 #include "inventory/port_fields.h"
 #include "inventory/record_fields.h"
 
+// The attribute by which ports are grouped into boards, asked for on its own
+// for every port on a board, before the board's fields are read.
+inline constexpr auto kBoardKeyAttribute = BareNameOf<kAttributeUniqueId>();
+
 // Publication writes the published rows in this order; the driver is asked
 // in the order of the read column, through the port that the board was
-// first met by, once that port's board key (kAttributeUniqueId, asked on
-// its own for every port on a board) has shown the board to be new.
+// first met by.
 // BusType is the upper-cased text of that port, not read again.
 inline constexpr RecordField<BoardRecord> kBoardFields[] = {
     // attribute                  record member                  read       published as
@@ -29,22 +33,25 @@ static_assert(FieldsAreSound(kBoardFields, SK_ATTRIBUTE_OF_BOARD, SK_ASKED_OF_EA
 
 namespace board_fields_detail {
 
-// The attributes that a detection asks for, each once, in the order of its
-// first request for each, with when it asks for them.
+// The attributes that a detection asks for, each once, by their places in
+// the catalog, in the order of its first request for each, with when it
+// asks for them.
 struct DetectionReads {
-    const DriverAttribute* attributes[std::size(kDriverAttributes)] = {};
-    unsigned asked[std::size(kDriverAttributes)] = {};
+    static constexpr std::size_t kMost = std::size(kDriverAttributes);
+    std::size_t attributes[kMost] = {};
+    unsigned asked[kMost] = {};
     std::size_t count = 0;
-    bool fits = true;
+    bool fits = true;  // every name in the catalog, and none twice beyond it
 
-    constexpr void Add(const DriverAttribute* attribute, unsigned when) {
+    constexpr void Add(std::string_view name, unsigned when) {
+        const std::size_t attribute = CatalogIndexOf(name);
         for (std::size_t i = 0; i < count; ++i) {
-            if (SameAttribute(*attributes[i], *attribute)) {
+            if (attributes[i] == attribute) {
                 asked[i] |= when;
                 return;
             }
         }
-        if (count == std::size(attributes)) {
+        if (attribute == kMost || count == kMost) {
             fits = false;
             return;
         }
@@ -55,7 +62,7 @@ struct DetectionReads {
     template <class Record, std::size_t N>
     constexpr void AddTable(const RecordField<Record> (&fields)[N], unsigned when) {
         const ReadOrder<N> order = ReadOrderOf(fields);
-        for (std::size_t i = 0; i < order.count; ++i) Add(fields[order.rows[i]].attribute, when);
+        for (std::size_t i = 0; i < order.count; ++i) Add(fields[order.rows[i]].attribute->name, when);
     }
 };
 
@@ -64,9 +71,9 @@ struct DetectionReads {
 constexpr DetectionReads ReadsOfDetection() {
     DetectionReads reads;
     reads.AddTable(kPortFields, SK_ASKED_OF_EVERY_PORT);
-    reads.Add(kPortBusType.attribute, SK_ASKED_OF_EVERY_PORT);
-    reads.Add(kPortBoardName.attribute, SK_ASKED_OF_EVERY_PORT);
-    reads.Add(&kAttributeUniqueId, SK_ASKED_OF_BOARD_PORTS);
+    reads.Add(kPortBusType.name.field, SK_ASKED_OF_EVERY_PORT);
+    reads.Add(kPortBoardName.name.field, SK_ASKED_OF_EVERY_PORT);
+    reads.Add(kBoardKeyAttribute.text, SK_ASKED_OF_BOARD_PORTS);
     reads.AddTable(kBoardFields, SK_ASKED_OF_EACH_BOARD);
     return reads;
 }
@@ -81,8 +88,7 @@ constexpr bool CatalogFollowsDetection() {
     if (!reads.fits) return false;
     for (std::size_t i = 0; i < std::size(kDriverAttributes); ++i) {
         const unsigned asked = kDriverAttributes[i]->asked & kAtDetection;
-        if (i >= reads.count ? asked != 0 : !SameAttribute(*kDriverAttributes[i], *reads.attributes[i]) || asked != reads.asked[i])
-            return false;
+        if (i < reads.count ? reads.attributes[i] != i || asked != reads.asked[i] : asked != 0) return false;
     }
     return true;
 }

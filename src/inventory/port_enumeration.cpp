@@ -32,8 +32,8 @@ void ToUpperCase(char* text) {
 void ReadPortAttributes(const DriverChannel& channel, PortRecord& port, char (&busType)[kInventoryTextSize],
                         char (&kivName)[kInventoryTextSize]) {
     const TextRead boardTexts[] = {
-        {&kPortBusType.name.field, &busType, kPortBusType.attribute->unansweredText},
-        {&kPortBoardName.name.field, &kivName, kPortBoardName.attribute->unansweredText},
+        {&kPortBusType.name.field, &busType, kPortBusType.missing},
+        {&kPortBoardName.name.field, &kivName, kPortBoardName.missing},
     };
     ReadRecordFields<kPortFields>(channel, port.Name, port, boardTexts);
 }
@@ -43,7 +43,7 @@ void ReadPortAttributes(const DriverChannel& channel, PortRecord& port, char (&b
 HRESULT FindOrAddBoard(const char* portName, unsigned comNumber, const char (&upperCaseBusType)[kInventoryTextSize],
                        const DriverChannel& channel) {
     U32 uniqueId = 0;
-    if (!GetDriverU32(channel, portName, BareName(kAttributeUniqueId.name), uniqueId)) return status::Fail;
+    if (!GetDriverU32(channel, portName, kBoardKeyAttribute.Input(), uniqueId)) return status::Fail;
 
     PortRecord& port = PortTable[comNumber];
     // The first board of a table that starts afresh also starts its index.
@@ -88,7 +88,7 @@ HRESULT EnumeratePorts(const DriverChannel& channel) {
         ReadPortAttributes(channel, port, busType, kivName);
         port.PortNumber = ParsePortNumber(port.PortNumberText);
         ToUpperCase(busType);
-        if (std::strcmp(kivName, kBuiltInBoardName) == 0) {
+        if (std::strcmp(kivName, SK_BUILT_IN_BOARD_NAME) == 0) {
             port.Board = nullptr;
             continue;
         }

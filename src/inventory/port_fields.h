@@ -26,10 +26,21 @@ inline constexpr RecordField<PortRecord> kPortFields[] = {
 static_assert(FieldsAreSound(kPortFields, SK_ATTRIBUTE_OF_PORT, SK_ASKED_OF_EVERY_PORT));
 
 // The two texts that a port reports only to decide its board; read after
-// the port's own fields and kept outside its record.
+// the port's own fields and kept outside its record. Each is its request's
+// name field and its stand-in, both taken from the catalog entry when the
+// module is compiled.
 struct PortBoardText {
-    const DriverAttribute* attribute;
     RequestName name;
+    const char* missing;
 };
-inline constexpr PortBoardText kPortBusType = {&kAttributeBusType, RequestNameOf(kAttributeBusType)};
-inline constexpr PortBoardText kPortBoardName = {&kAttributeBoardName, RequestNameOf(kAttributeBoardName)};
+
+constexpr PortBoardText PortBoardTextOf(const DriverAttribute& attribute) {
+    return {RequestNameOf(attribute), attribute.unansweredText};
+}
+
+inline constexpr PortBoardText kPortBusType = PortBoardTextOf(kAttributeBusType);
+inline constexpr PortBoardText kPortBoardName = PortBoardTextOf(kAttributeBoardName);
+
+// The UART type, which only the settings import asks for, to choose the FIFO
+// levels it writes; no detection reads it.
+inline constexpr auto kPortUartTypeAttribute = BareNameOf<kAttributeUartType>();

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <iterator>
 #include <string_view>
 #include <type_traits>
 #include <variant>
@@ -36,6 +37,23 @@ constexpr RequestName RequestNameOf(const DriverAttribute& attribute) {
     return name;
 }
 
+// An attribute's name as a request carries it bare: its characters and its
+// terminator only, made when the module is compiled, its size a constant.
+template <std::size_t Size>
+struct BareAttributeName {
+    char text[Size];
+
+    AttributeNameInput Input() const { return {text, static_cast<U32>(Size)}; }
+};
+
+template <const DriverAttribute& Attribute>
+constexpr auto BareNameOf() {
+    constexpr std::size_t kSize = std::string_view(Attribute.name).size() + 1;
+    BareAttributeName<kSize> name{};
+    for (std::size_t c = 0; c < kSize; ++c) name.text[c] = Attribute.name[c];
+    return name;
+}
+
 // A U32 or a text field of a record: 64 bytes, or 8 for a port name.
 template <class Record>
 using FieldMember =
@@ -59,9 +77,9 @@ constexpr bool IsPublished(const RecordField<Record>& field) {
     return field.property != kNotPublished;
 }
 
-// Whether the field is read from the driver. Told by its read column, as a
-// constant: with null-pointer checks compiled in, the compiler does not take
-// an address compared with another as one.
+// Whether the field is read from the driver, told by its read column: with
+// the sanitizer's null checks compiled in, an address compared with null is
+// no constant expression, so the attribute column cannot tell it.
 template <class Record>
 constexpr bool IsFromDriver(const RecordField<Record>& field) {
     return field.read != kNotRead;
@@ -73,11 +91,21 @@ constexpr bool ApplySends(const RecordField<Record>& field) {
     return IsFromDriver(field) && field.attribute->hostSets != 0;
 }
 
-// Whether two catalog entries are the same attribute, as a constant: by
-// name, which no two entries share.
-constexpr bool SameAttribute(const DriverAttribute& one, const DriverAttribute& other) {
-    return std::string_view(one.name) == std::string_view(other.name);
+// The place in the catalog of the attribute named `name`, found by name
+// (which no two entries share) so that it is a constant; the catalog's size
+// for a name that it lacks.
+constexpr std::size_t CatalogIndexOf(std::string_view name) {
+    std::size_t index = 0;
+    while (index < std::size(kDriverAttributes) && name != kDriverAttributes[index]->name) ++index;
+    return index;
 }
+
+constexpr bool CatalogNamesAreDistinct() {
+    for (std::size_t i = 0; i < std::size(kDriverAttributes); ++i)
+        if (CatalogIndexOf(kDriverAttributes[i]->name) != i) return false;
+    return true;
+}
+static_assert(CatalogNamesAreDistinct());
 
 // The value of a U32 field in `record`.
 template <class Record>
