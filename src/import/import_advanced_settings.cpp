@@ -35,9 +35,9 @@ constexpr const char* kForceFifoEnable = kAttributeForceFifoEnable.name;
 constexpr const char* kRxFifo = kAttributeRxFifo.name;
 constexpr const char* kTxFifo = kAttributeTxFifo.name;
 constexpr const char* kTransceiverMode = kAttributeTransceiverMode.name;
-static_assert(kAttributeForceFifoEnable.hostSets && kAttributeRxFifo.hostSets && kAttributeTxFifo.hostSets &&
-              kAttributeTransceiverMode.hostSets);
-static_assert((kAttributeUartType.asked & SK_ASKED_BY_IMPORT) && (kAttributeStandard.asked & SK_ASKED_BY_IMPORT));
+static_assert(kAttributeForceFifoEnable.hostSets != 0 && kAttributeRxFifo.hostSets != 0 && kAttributeTxFifo.hostSets != 0 &&
+              kAttributeTransceiverMode.hostSets != 0);
+static_assert((kAttributeUartType.asked & SK_ASKED_BY_IMPORT) != 0 && (kAttributeStandard.asked & SK_ASKED_BY_IMPORT) != 0);
 
 // Whether the terminated text in `field` is `text`: its characters and
 // then its terminator, which a field of 64 bytes always has room for.
