@@ -28,7 +28,7 @@ public:
     std::string Id() const override { return "apply." + std::to_string(rack_.Ports()) + "records"; }
 
     HRESULT SetUp() override {
-        rackText_ = RackDescription(rack_).dump();
+        rackText_ = BenchRackText(rack_);
         IcwzObject* parent = nullptr;
         store_ = StoreWithParent(parent);
         for (unsigned com = 1; com <= rack_.Ports(); ++com) {

@@ -1,5 +1,6 @@
 #include "bench_racks.h"
 
+#include "rack_codec.h"
 #include "serialkiv/driver_attributes.h"
 
 std::string RackShape::Tag() const { return std::to_string(Ports()) + "p" + std::to_string(boards) + "b"; }
@@ -14,56 +15,55 @@ std::string PortName(unsigned com) { return "COM" + std::to_string(com); }
 
 namespace {
 
-nlohmann::json PortAttributes(unsigned portOnBoard) {
+using simserial::AttributeList;
+using simserial::AttributeValue;
+
+AttributeValue Number(std::uint32_t number) { return {AttributeValue::Kind::Number, number, {}}; }
+AttributeValue Text(std::string text) { return {AttributeValue::Kind::Text, 0, std::move(text)}; }
+
+AttributeList PortAttributes(unsigned portOnBoard, const char* busType) {
     return {
-        {kAttributeForceFifoEnable.name, 1},
-        {kAttributeFifoRxMin.name, 1},
-        {kAttributeFifoRxMax.name, 64},
-        {kAttributeFifoRxDefault.name, 16},
-        {kAttributeRxFifo.name, 16},
-        {kAttributeFifoTxMin.name, 1},
-        {kAttributeFifoTxMax.name, 64},
-        {kAttributeFifoTxDefault.name, 16},
-        {kAttributeTxFifo.name, 16},
-        {kAttributeTransceiverMode.name, 0},
-        {kAttributeMaxBaudRate.name, 921600},
-        {kAttributeStandard.name, "RS-232"},
-        {kAttributePortNumberText.name, "Port" + std::to_string(portOnBoard)},
-        {kAttributeBusType.name, "pci"},
-        {kAttributeUartType.name, "16550"},
+        {kAttributeForceFifoEnable.name, Number(1)},
+        {kAttributeFifoRxMin.name, Number(1)},
+        {kAttributeFifoRxMax.name, Number(64)},
+        {kAttributeFifoRxDefault.name, Number(16)},
+        {kAttributeRxFifo.name, Number(16)},
+        {kAttributeFifoTxMin.name, Number(1)},
+        {kAttributeFifoTxMax.name, Number(64)},
+        {kAttributeFifoTxDefault.name, Number(16)},
+        {kAttributeTxFifo.name, Number(16)},
+        {kAttributeTransceiverMode.name, Number(0)},
+        {kAttributeMaxBaudRate.name, Number(921600)},
+        {kAttributeStandard.name, Text("RS-232")},
+        {kAttributePortNumberText.name, Text("Port" + std::to_string(portOnBoard))},
+        {kAttributeBusType.name, Text(busType)},
+        {kAttributeUartType.name, Text("16550")},
     };
 }
 
-nlohmann::json BoardAttributes(unsigned board, const RackShape& shape, const char* boardName) {
+AttributeList BoardAttributes(unsigned board, const RackShape& shape, const char* boardName) {
     if (boardName == nullptr) boardName = shape.portsPerBoard == 1 ? "Single RS-232" : "Multiport RS-232";
     return {
-        {kAttributeUniqueId.name, 0x51A00000u + board},
-        {kAttributeBoardName.name, boardName},
-        {kAttributeSerialNumber.name, 0x00C0FFEEu + board},
-        {kAttributeNumberOfPorts.name, shape.portsPerBoard},
-        {kAttributeSlotNumber.name, board % 16},
-        {kAttributeChassisNumber.name, board / 16},
-        {kAttributeIsolation.name, "2 kV"},
+        {kAttributeUniqueId.name, Number(0x51A00000u + board)},
+        {kAttributeBoardName.name, Text(boardName)},
+        {kAttributeSerialNumber.name, Number(0x00C0FFEEu + board)},
+        {kAttributeNumberOfPorts.name, Number(shape.portsPerBoard)},
+        {kAttributeSlotNumber.name, Number(board % 16)},
+        {kAttributeChassisNumber.name, Number(board / 16)},
+        {kAttributeIsolation.name, Text("2 kV")},
     };
 }
 
 }  // namespace
 
-nlohmann::json RackDescription(const RackShape& shape, const char* boardName) {
-    nlohmann::json builtIn = nlohmann::json::array();
+std::string BenchRackText(const RackShape& shape, const char* boardName) {
+    simserial::RackDescription rack;
     unsigned com = 1;
-    for (unsigned i = 0; i < shape.builtInPorts; ++i, ++com) {
-        nlohmann::json attributes = PortAttributes(i + 1);
-        attributes[kAttributeBusType.name] = "isa";
-        builtIn.push_back({{"com", com}, {"attributes", attributes}});
-    }
-    nlohmann::json boards = nlohmann::json::array();
+    for (unsigned i = 0; i < shape.builtInPorts; ++i, ++com) rack.builtInPorts.push_back({com, PortAttributes(i + 1, "isa")});
     for (unsigned board = 1; board <= shape.boards; ++board) {
-        nlohmann::json ports = nlohmann::json::array();
-        for (unsigned p = 1; p <= shape.portsPerBoard; ++p, ++com) {
-            ports.push_back({{"com", com}, {"attributes", PortAttributes(p)}});
-        }
-        boards.push_back({{"attributes", BoardAttributes(board, shape, boardName)}, {"ports", ports}});
+        simserial::BoardDescription& described = rack.boards.emplace_back();
+        described.attributes = BoardAttributes(board, shape, boardName);
+        for (unsigned p = 1; p <= shape.portsPerBoard; ++p, ++com) described.ports.push_back({com, PortAttributes(p, "pci")});
     }
-    return {{"builtInPorts", builtIn}, {"boards", boards}};
+    return simserial::RackText(rack);
 }

@@ -3,7 +3,6 @@
 // every attribute that detection reads.
 #pragma once
 
-#include <nlohmann/json.hpp>
 #include <string>
 
 struct RackShape {
@@ -19,8 +18,9 @@ struct RackShape {
     std::string Description() const;
 };
 
-// Boards named for their size, or all `boardName`.
-nlohmann::json RackDescription(const RackShape& shape, const char* boardName = nullptr);
+// The rack's description, as a rack file holds it; boards named for their
+// size, or all `boardName`.
+std::string BenchRackText(const RackShape& shape, const char* boardName = nullptr);
 
 // "COM" and the number.
 std::string PortName(unsigned com);

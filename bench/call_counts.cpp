@@ -14,14 +14,14 @@ std::uint64_t Total(const DriverCallCounts& counts) {
     return total;
 }
 
+DriverCall DriverCallOf(U32 code) {
+    return SkSerialRequestName(code) != nullptr ? static_cast<DriverCall>(code) : DriverCall::OtherRequest;
+}
+
 const char* DriverCallName(DriverCall call) {
     switch (call) {
-    case DriverCall::ListPorts: return "ListPorts";
-    case DriverCall::GetU32: return "GetU32";
-    case DriverCall::GetText: return "GetText";
-    case DriverCall::SetU32: return "SetU32";
     case DriverCall::OtherRequest: return "other requests";
     case DriverCall::LibraryLoad: return "library loads";
+    default: return SkSerialRequestName(static_cast<U32>(call));
     }
-    return "?";
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "serialkiv/serial_driver.h"
 #include "store_hooks.h"
 
 // Store calls by method (calls that return a status: AddRef and Release are
@@ -20,8 +21,18 @@ struct StoreStep {
     StoreCallCounts calls;
 };
 
-// Driver requests by their names, and the loads of the driver library.
-enum class DriverCall { ListPorts, GetU32, GetText, SetU32, OtherRequest, LibraryLoad };
+// Driver requests by their codes, requests of any other code, and the loads
+// of the driver library.
+enum class DriverCall : U32 {
+    ListPorts = SK_SERIAL_REQUEST_LIST_PORTS,
+    GetU32 = SK_SERIAL_REQUEST_GET_U32,
+    GetText = SK_SERIAL_REQUEST_GET_TEXT,
+    SetU32 = SK_SERIAL_REQUEST_SET_U32,
+    OtherRequest,
+    LibraryLoad,
+};
+// The kind of a request the driver was sent.
+DriverCall DriverCallOf(U32 code);
 using DriverCallCounts = std::map<DriverCall, std::uint64_t>;
 
 // Besides the calls: AddRef and Release on the store's interfaces, and

@@ -25,8 +25,8 @@ public:
     }
 
     HRESULT SetUp() override {
-        rackText_ = RackDescription(rack_).dump();
-        renamedRackText_ = RackDescription(rack_, "Retired RS-232").dump();
+        rackText_ = BenchRackText(rack_);
+        renamedRackText_ = BenchRackText(rack_, "Retired RS-232");
         store_ = StoreWithParent(parent_);
         switch (start_) {
         case StoreStart::Empty: return status::Ok;

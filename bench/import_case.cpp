@@ -18,7 +18,7 @@ public:
     std::string Id() const override { return "import.SerialKiv_ImportAdvancedSettings"; }
 
     HRESULT SetUp() override {
-        rackText_ = RackDescription(rack_).dump();
+        rackText_ = BenchRackText(rack_);
         IcwzObject* parent = nullptr;
         store_ = StoreWithParent(parent);
         for (unsigned com = 1; com <= rack_.Ports(); ++com) names_.push_back(PortName(com));

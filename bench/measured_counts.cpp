@@ -50,15 +50,7 @@ std::vector<StoreStep> DetectionSteps(const Calls& calls) {
 
 DriverCallCounts CountDriverCalls(const std::vector<simserial::LoggedRequest>& log, const simserial::LoadCounts& loads) {
     DriverCallCounts counts;
-    for (const simserial::LoggedRequest& request : log) {
-        switch (request.code) {
-        case 1: ++counts[DriverCall::ListPorts]; break;
-        case 2: ++counts[DriverCall::GetU32]; break;
-        case 3: ++counts[DriverCall::GetText]; break;
-        case 4: ++counts[DriverCall::SetU32]; break;
-        default: ++counts[DriverCall::OtherRequest]; break;
-        }
-    }
+    for (const simserial::LoggedRequest& request : log) ++counts[DriverCallOf(request.code)];
     if (loads.loads != 0) counts[DriverCall::LibraryLoad] = loads.loads;
     return counts;
 }

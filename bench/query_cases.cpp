@@ -31,7 +31,7 @@ public:
     HRESULT SetUp() override {
         IcwzObject* parent = nullptr;
         store_ = StoreWithParent(parent);
-        const std::string rack = RackDescription(kQueryRack).dump();
+        const std::string rack = BenchRackText(kQueryRack);
         simserial::LoadRackText(rack, Id());
         std::uint8_t changed = 0;
         const HRESULT detected = BenchModule().exports().detectBoards(store_->Storage(), parent, &changed);

@@ -4,19 +4,9 @@
 #include <cstring>
 
 #include "property_values.h"
-#include "text_encoding.h"
+#include "rack_codec.h"
 
 namespace {
-
-const char* RequestName(std::uint32_t code) {
-    switch (code) {
-        case SK_SERIAL_REQUEST_LIST_PORTS: return "ListPorts";
-        case SK_SERIAL_REQUEST_GET_U32: return "GetU32";
-        case SK_SERIAL_REQUEST_GET_TEXT: return "GetText";
-        case SK_SERIAL_REQUEST_SET_U32: return "SetU32";
-        default: return nullptr;
-    }
-}
 
 // "COM1-COM4, COM9": the present ports of a presence map.
 std::string PresentPorts(const std::vector<std::uint8_t>& map, nlohmann::ordered_json& numbers) {
@@ -51,7 +41,7 @@ std::string Answer(const DriverExchange& exchange, nlohmann::ordered_json& json)
         }
         case SK_SERIAL_REQUEST_GET_TEXT: {
             const std::string text = DriverText(exchange.output);
-            json["answer"] = DriverTextJson(text);
+            json["answer"] = simserial::TextJson(text);  // as a rack gives it
             const bool terminated = HasTerminator(exchange.output);
             if (!terminated) json["terminated"] = false;
             return json["answer"].dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) +
@@ -62,17 +52,6 @@ std::string Answer(const DriverExchange& exchange, nlohmann::ordered_json& json)
 }
 
 }  // namespace
-
-nlohmann::ordered_json DriverTextJson(const std::string& bytes) {
-    if (memstore::Utf16FromUtf8(bytes)) return bytes;
-    static const char kDigits[] = "0123456789abcdef";
-    std::string hex;
-    for (const char byte : bytes) {
-        hex += kDigits[static_cast<unsigned char>(byte) >> 4];
-        hex += kDigits[static_cast<unsigned char>(byte) & 0xF];
-    }
-    return nlohmann::ordered_json{{"bytes", hex}};
-}
 
 bool HasTerminator(const std::vector<std::uint8_t>& output) {
     return std::find(output.begin(), output.end(), 0) != output.end();
@@ -87,7 +66,7 @@ TraceEntry DescribeExchange(std::size_t number, const DriverExchange& exchange) 
     TraceEntry entry;
     entry.json["source"] = "driver";
     entry.json["number"] = number;
-    const char* name = RequestName(exchange.code);
+    const char* name = SkSerialRequestName(exchange.code);
     entry.json["request"] = name != nullptr ? name : "request " + std::to_string(exchange.code);
     entry.json["code"] = exchange.code;
     entry.text = "driver #" + std::to_string(number) + " " + entry.json["request"].get<std::string>();

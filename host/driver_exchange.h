@@ -24,10 +24,6 @@ struct DriverExchange {
     std::optional<std::uint32_t> length;  // the reported length; none without a length address
 };
 
-// A driver text as JSON, the way a rack file gives it: a string when the
-// bytes are UTF-8, otherwise {"bytes": "<two hexadecimal digits a byte>"}.
-nlohmann::ordered_json DriverTextJson(const std::string& bytes);
-
 // The text at the start of an output buffer: up to its terminator, or all
 // of it when it has none.
 std::string DriverText(const std::vector<std::uint8_t>& output);

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "driver_placement.h"
+#include "rack_codec.h"
 #include "serialkiv/driver_attributes.h"
 #include "win32.h"
 
@@ -29,12 +30,27 @@ std::vector<AttributeRead> CapturedAttributes() {
     return reads;
 }
 
-// A port's answers by attribute name, in the order they were read; null
-// for a read that was refused.
-using Answers = nlohmann::ordered_json;
+using simserial::AttributeValue;
+
+// A port's answers by attribute name, in the module's order; silent for a
+// read that was refused.
+using Answers = simserial::AttributeList;
+
+// The answer to `name`, or null where it was not asked.
+template <class List>
+auto Find(List& answers, const std::string& name) -> decltype(&answers.front().second) {
+    for (auto& item : answers)
+        if (item.first == name) return &item.second;
+    return nullptr;
+}
 
 bool Answered(const Answers& answers, const char* name) {
-    return answers.contains(name) && !answers[name].is_null();
+    const AttributeValue* value = Find(answers, name);
+    return value != nullptr && value->kind != AttributeValue::Kind::Silent;
+}
+
+bool IsBuiltInName(const AttributeValue* value) {
+    return value != nullptr && value->kind == AttributeValue::Kind::Text && value->text == SK_BUILT_IN_BOARD_NAME;
 }
 
 class Capturer {
@@ -62,7 +78,7 @@ public:
         for (std::size_t i = ports.size(); i-- > 0;)
             again[i] = ReadPort(ports[i].first, attributes_.rbegin(), attributes_.rend());
         for (std::size_t i = 0; i < ports.size(); ++i) Reconcile(ports[i].first, ports[i].second, again[i]);
-        capture_.rack = RackOf(ports);
+        capture_.rack = simserial::RackJson(RackOf(ports));
         return std::move(capture_);
     }
 
@@ -85,7 +101,7 @@ private:
         return length;
     }
 
-    nlohmann::ordered_json Read(const std::string& port, const AttributeRead& read) {
+    AttributeValue Read(const std::string& port, const AttributeRead& read) {
         std::array<char, kAttributeNameSize> field{};
         std::strncpy(field.data(), read.name, field.size() - 1);
         // The module sends the board key with its terminator only, every
@@ -93,33 +109,33 @@ private:
         const bool boardKey = std::strcmp(read.name, kAttributeUniqueId.name) == 0;
         const auto bareSize = static_cast<U32>(std::strlen(read.name) + 1);
         std::vector<std::uint8_t> out(read.code == SK_SERIAL_REQUEST_GET_U32 ? SK_SERIAL_U32_SIZE : kDriverTextSize, 0);
-        if (!Send(port.c_str(), read.code, field.data(), boardKey ? bareSize : kAttributeNameSize, out))
-            return nullptr;
-        if (read.code == SK_SERIAL_REQUEST_GET_U32) return SkGetLittleEndianU32(out.data());
-        return DriverTextJson(DriverText(out));
+        if (!Send(port.c_str(), read.code, field.data(), boardKey ? bareSize : kAttributeNameSize, out)) return {};
+        if (read.code == SK_SERIAL_REQUEST_GET_U32)
+            return {AttributeValue::Kind::Number, SkGetLittleEndianU32(out.data()), {}};
+        return {AttributeValue::Kind::Text, 0, DriverText(out)};
     }
 
     template <class Iterator>
     Answers ReadPort(unsigned com, Iterator first, Iterator last) {
         const std::string port = "COM" + std::to_string(com);
-        Answers answers = Answers::object();
-        for (Iterator read = first; read != last; ++read) answers[read->name] = Read(port, *read);
         // In the module's order, whichever order they were asked in.
-        Answers ordered = Answers::object();
-        for (const AttributeRead& read : attributes_) ordered[read.name] = answers[read.name];
-        return ordered;
+        Answers answers;
+        for (const AttributeRead& read : attributes_) answers.emplace_back(read.name, AttributeValue{});
+        for (Iterator read = first; read != last; ++read) *Find(answers, read->name) = Read(port, *read);
+        return answers;
     }
 
     // Keeps an answer that either round had, and notes the reads that were
     // refused both times or answered differently.
     void Reconcile(unsigned com, Answers& first, const Answers& again) {
         const std::string port = "COM" + std::to_string(com);
+        constexpr auto kSilent = AttributeValue::Kind::Silent;
         for (const AttributeRead& read : attributes_) {
-            nlohmann::ordered_json& kept = first[read.name];
-            const nlohmann::ordered_json& other = again[read.name];
+            AttributeValue& kept = *Find(first, read.name);
+            const AttributeValue& other = *Find(again, read.name);
             if (kept != other) capture_.orderDependent.push_back({port, read.name});
-            if (kept.is_null()) kept = other;
-            if (kept.is_null()) capture_.refused.push_back({port, read.name});
+            if (kept.kind == kSilent) kept = other;
+            if (kept.kind == kSilent) capture_.refused.push_back({port, read.name});
         }
     }
 
@@ -128,61 +144,48 @@ private:
     // carries the answers that all its ports give alike, each port the rest.
     // Every other port is a built-in one, with every answer of its own;
     // built-in ports answer "Built-In" unless they say otherwise.
-    nlohmann::ordered_json RackOf(const std::vector<std::pair<unsigned, Answers>>& ports) const {
+    simserial::RackDescription RackOf(const std::vector<std::pair<unsigned, Answers>>& ports) const {
         const char* const boardName = kAttributeBoardName.name;
         const char* const boardKey = kAttributeUniqueId.name;
-        nlohmann::ordered_json builtIn = nlohmann::ordered_json::array();
+        simserial::RackDescription rack;
         std::vector<std::pair<std::uint32_t, std::vector<std::size_t>>> boards;  // by first port
         for (std::size_t i = 0; i < ports.size(); ++i) {
             const Answers& answers = ports[i].second;
-            const bool onBoard = Answered(answers, boardName) && answers[boardName] != SK_BUILT_IN_BOARD_NAME &&
+            const bool onBoard = Answered(answers, boardName) && !IsBuiltInName(Find(answers, boardName)) &&
                                  Answered(answers, boardKey);
             if (!onBoard) {
-                Answers own = answers;
-                if (own[boardName] == SK_BUILT_IN_BOARD_NAME) own.erase(boardName);
-                builtIn.push_back(PortJson(ports[i].first, own));
+                Answers own;
+                for (const auto& item : answers)
+                    if (item.first != boardName || !IsBuiltInName(&item.second)) own.push_back(item);
+                rack.builtInPorts.push_back({ports[i].first, std::move(own)});
                 continue;
             }
-            const std::uint32_t id = answers[boardKey].get<std::uint32_t>();
+            const std::uint32_t id = Find(answers, boardKey)->number;
             auto board = boards.begin();
             while (board != boards.end() && board->first != id) ++board;
             if (board == boards.end()) board = boards.insert(board, {id, {}});
             board->second.push_back(i);
         }
-        nlohmann::ordered_json boardList = nlohmann::ordered_json::array();
         for (const auto& [id, members] : boards) {
-            Answers shared = ports[members.front()].second;
-            for (std::size_t member : members) {
-                for (auto item = shared.begin(); item != shared.end();) {
-                    const Answers& answers = ports[member].second;
-                    const bool same = answers.contains(item.key()) && answers[item.key()] == item.value();
-                    item = same ? std::next(item) : shared.erase(item);
+            simserial::BoardDescription& board = rack.boards.emplace_back();
+            for (const auto& item : ports[members.front()].second) {
+                bool same = true;
+                for (std::size_t member : members) {
+                    const AttributeValue* value = Find(ports[member].second, item.first);
+                    same = same && value != nullptr && *value == item.second;
                 }
+                if (same) board.attributes.push_back(item);
             }
-            nlohmann::ordered_json board;
-            board["attributes"] = shared;
-            board["ports"] = nlohmann::ordered_json::array();
             for (std::size_t member : members) {
-                Answers own = Answers::object();
-                for (const auto& item : ports[member].second.items())
-                    if (!shared.contains(item.key())) own[item.key()] = item.value();
-                board["ports"].push_back(PortJson(ports[member].first, own));
+                Answers own;
+                for (const auto& item : ports[member].second)
+                    if (Find(board.attributes, item.first) == nullptr) own.push_back(item);
+                board.ports.push_back({ports[member].first, std::move(own)});
             }
-            boardList.push_back(board);
         }
-        nlohmann::ordered_json rack;
-        rack["builtInPorts"] = builtIn;
-        rack["boards"] = boardList;
         // A driver that never wrote a length for an attribute it answered.
-        if (anyAttributeAnswered_ && !lengthsReported_) rack["driver"] = {{"reportsLength", false}};
+        rack.faults.reportsLength = !anyAttributeAnswered_ || lengthsReported_;
         return rack;
-    }
-
-    static nlohmann::ordered_json PortJson(unsigned com, const Answers& own) {
-        nlohmann::ordered_json port;
-        port["com"] = com;
-        if (!own.empty()) port["attributes"] = own;
-        return port;
     }
 
     VySerialExpertControlRequestFn entry_;

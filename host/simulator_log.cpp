@@ -10,9 +10,7 @@ DriverExchange ExchangeOf(const simserial::LoggedRequest& request) {
     exchange.resource = request.resource;
     exchange.code = request.code;
     exchange.attribute = request.AttributeName();
-    if (request.code == SK_SERIAL_REQUEST_SET_U32 && request.input &&
-        request.input->size() >= SK_SERIAL_SET_RECORD_SIZE)
-        exchange.setValue = SkGetLittleEndianU32(request.input->data() + SK_SERIAL_SET_RECORD_VALUE_OFFSET);
+    exchange.setValue = request.SetValue();
     exchange.succeeded = request.succeeded;
     exchange.output = request.output;
     exchange.length = request.length;

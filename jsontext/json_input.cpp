@@ -78,8 +78,16 @@ std::string ParserFault(const std::string& what) {
 
 // Builds the document as the parser reports it, refusing what the parser
 // lets through: a key given twice, and nesting beyond kMaxDepth.
-class StrictBuilder final : public nlohmann::json_sax<json> {
+template <class Json>
+class StrictBuilder final : public nlohmann::json_sax<Json> {
 public:
+    using json = Json;
+    using typename nlohmann::json_sax<Json>::number_integer_t;
+    using typename nlohmann::json_sax<Json>::number_unsigned_t;
+    using typename nlohmann::json_sax<Json>::number_float_t;
+    using typename nlohmann::json_sax<Json>::string_t;
+    using typename nlohmann::json_sax<Json>::binary_t;
+
     StrictBuilder(const std::string& text, std::string source) : text_(text), source_(std::move(source)) {}
 
     json Take() { return std::move(root_); }
@@ -152,11 +160,22 @@ private:
     std::string source_;
     json root_;
     std::vector<json*> open_;   // the containers being filled, innermost last
-    json::json_pointer place_;  // of the innermost open container
+    typename json::json_pointer place_;  // of the innermost open container
     std::string key_;
     std::string faultPlace_ = "top level";
     std::string fault_ = "not valid JSON";
 };
+
+template <class Json>
+Json ParseStrict(const std::string& text, const std::string& source, bool comments) {
+    if (const std::size_t nul = text.find('\0'); nul != std::string::npos)
+        FailAt(source, LineAndColumn(text, nul), "a NUL byte; JSON text has none");
+    if (const std::optional<std::size_t> invalid = FirstInvalidUtf8(text))
+        FailAt(source, LineAndColumn(text, *invalid), "not valid UTF-8");
+    StrictBuilder<Json> builder(text, source);
+    if (!Json::sax_parse(text, &builder, Json::input_format_t::json, /*strict=*/true, comments)) builder.Fail();
+    return builder.Take();
+}
 
 }  // namespace
 
@@ -178,14 +197,14 @@ std::string ReadInputFile(const std::string& path) {
 }
 
 nlohmann::json ParseStrictJson(const std::string& text, const std::string& source, bool comments) {
-    if (const std::size_t nul = text.find('\0'); nul != std::string::npos)
-        FailAt(source, LineAndColumn(text, nul), "a NUL byte; JSON text has none");
-    if (const std::optional<std::size_t> invalid = FirstInvalidUtf8(text))
-        FailAt(source, LineAndColumn(text, *invalid), "not valid UTF-8");
-    StrictBuilder builder(text, source);
-    if (!json::sax_parse(text, &builder, json::input_format_t::json, /*strict=*/true, comments)) builder.Fail();
-    return builder.Take();
+    return ParseStrict<nlohmann::json>(text, source, comments);
 }
+
+nlohmann::ordered_json ParseStrictOrderedJson(const std::string& text, const std::string& source, bool comments) {
+    return ParseStrict<nlohmann::ordered_json>(text, source, comments);
+}
+
+bool IsUtf8(const std::string& text) { return !FirstInvalidUtf8(text).has_value(); }
 
 std::string PlaceText(const nlohmann::json::json_pointer& place) { return place.empty() ? "top level" : place.to_string(); }
 
@@ -197,6 +216,7 @@ std::string Shortened(const std::string& text) {
 }
 
 std::string ShortJson(const nlohmann::json& value) { return Shortened(value.dump()); }
+std::string ShortJson(const nlohmann::ordered_json& value) { return Shortened(value.dump()); }
 
 void FailAt(const std::string& source, const std::string& place, const std::string& fault) {
     throw JsonInputError(source + ": " + place + ": " + fault);

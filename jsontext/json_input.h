@@ -36,6 +36,11 @@ std::string ReadInputFile(const std::string& path);
 // not UTF-8, syntax errors, numbers beyond the range of a double, the same
 // key twice in one object, and nesting deeper than kMaxDepth.
 nlohmann::json ParseStrictJson(const std::string& text, const std::string& source, bool comments);
+// The same keeping every object's keys in the order of the text.
+nlohmann::ordered_json ParseStrictOrderedJson(const std::string& text, const std::string& source, bool comments);
+
+// Whether `text` is well-formed UTF-8.
+bool IsUtf8(const std::string& text);
 
 // "top level" for the root, the pointer otherwise.
 std::string PlaceText(const nlohmann::json::json_pointer& place);
@@ -43,6 +48,7 @@ std::string PlaceText(const nlohmann::json::json_pointer& place);
 // A value as it stands in the text, cut to a few dozen characters so that
 // a long value cannot swamp the message.
 std::string ShortJson(const nlohmann::json& value);
+std::string ShortJson(const nlohmann::ordered_json& value);
 std::string Shortened(const std::string& text);
 
 // Throws JsonInputError "SOURCE: PLACE: FAULT".

@@ -5,8 +5,8 @@
 // interface lays them out.
 //
 // Behaviour where the interfaces leave it to the store:
-// - Properties are typed by the top byte of their number (0x58 U32, 0x5A
-//   I32, 0xB8 text, 0xEE reference array); a call of the wrong type, a
+// - Properties are typed by the top byte of their number (PropertyType of
+//   serialkiv/identifiers.h); a call of the wrong type, a
 //   constant argument other than the contract's, and a pointer that is not
 //   one of this store's answer E_INVALIDARG; a missing out or in pointer
 //   E_POINTER; reading a property that was never set, or an object that is

@@ -206,9 +206,12 @@ private:
             }
             default: break;
         }
-        char top[5];
-        std::snprintf(top, sizeof top, "0x%02X", static_cast<unsigned>(property >> 24));
-        Fail(at, std::string("the top byte ") + top + " names no value type (0x58 U32, 0x5A I32, 0xB8 text, 0xEE references)");
+        char message[96];
+        std::snprintf(message, sizeof message,
+                      "the top byte 0x%02X names no value type (0x%02X U32, 0x%02X I32, 0x%02X text, 0x%02X references)",
+                      static_cast<unsigned>(SK_PROPERTY_TYPE_OF(property)), SK_PROPERTY_TYPE_U32, SK_PROPERTY_TYPE_I32,
+                      SK_PROPERTY_TYPE_TEXT, SK_PROPERTY_TYPE_REFERENCES);
+        Fail(at, message);
     }
 
     std::string path_;

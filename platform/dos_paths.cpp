@@ -10,10 +10,11 @@ namespace platform {
 namespace {
 
 // Text appended to a fixed buffer, always terminated; refuses a character
-// that would leave no room for the terminator.
-class BoundedText {
+// that would leave no room for the terminator rather than cutting the text,
+// since a path cut short would name another file.
+class RefusingText {
 public:
-    BoundedText(char* buffer, std::size_t size) : buffer_(buffer), size_(size) { buffer_[0] = '\0'; }
+    RefusingText(char* buffer, std::size_t size) : buffer_(buffer), size_(size) { buffer_[0] = '\0'; }
     bool Put(char c) {
         if (length_ + 1 >= size_) return false;
         buffer_[length_++] = c;
@@ -55,7 +56,7 @@ bool HasDrive(const char* path) { return std::isalpha(static_cast<unsigned char>
 
 bool MapBelow(const DriveRoot& root, const char* path, char* mapped, std::size_t size) {
     if (size == 0) return false;
-    BoundedText out(mapped, size);
+    RefusingText out(mapped, size);
     if (!HasDrive(path)) return out.Append(path);
     bool fits = out.Append(root.head) && out.Append(root.tail) && out.Append("/drive_") &&
                 out.Put(static_cast<char>(std::tolower(static_cast<unsigned char>(path[0]))));
@@ -73,7 +74,7 @@ const KeptDriveRoot& DriveRootForLoading() {
     static const KeptDriveRoot kept = [] {
         KeptDriveRoot made{};
         const DriveRoot root = CurrentDriveRoot();
-        BoundedText out(made.text, sizeof made.text);
+        RefusingText out(made.text, sizeof made.text);
         made.fits = out.Append(root.head) && out.Append(root.tail);
         return made;
     }();

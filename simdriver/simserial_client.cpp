@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "serialkiv/serial_driver.h"
 #include "simserial.h"
 
 namespace simserial {
@@ -32,6 +33,12 @@ std::string LoggedRequest::AttributeName() const {
     if (!input.has_value()) return {};
     const auto* bytes = reinterpret_cast<const char*>(input->data());
     return std::string(bytes, strnlen(bytes, input->size()));
+}
+
+std::optional<std::uint32_t> LoggedRequest::SetValue() const {
+    SkSetRecord record;
+    if (code != SK_SERIAL_REQUEST_SET_U32 || !input || !SkDecodeSetRecord(input->data(), inSize, &record)) return {};
+    return record.value;
 }
 
 std::vector<LoggedRequest> Log(std::uint32_t from) {

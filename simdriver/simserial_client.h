@@ -41,6 +41,9 @@ struct LoggedRequest {
 
     // The attribute name at the start of the input, or "" when there is none.
     std::string AttributeName() const;
+    // The value that a set request carries in its set record; none for any
+    // other request, or an input that is no set record.
+    std::optional<std::uint32_t> SetValue() const;
 };
 
 // The logged requests from index `from` (0 is the first) on.

@@ -24,6 +24,14 @@ const AttributeValue* Find(const PortAttributes& attributes, const char* name, A
     return found != attributes.end() && found->second.kind == kind ? &found->second : nullptr;
 }
 
+// A text attribute, or one the port does not answer, cannot be set.
+bool SetNumber(PortAttributes& port, const SkSetRecord& record) {
+    const auto known = port.find(record.name);
+    if (known != port.end() && known->second.kind != AttributeValue::Kind::Number) return false;
+    port[record.name] = AttributeValue{AttributeValue::Kind::Number, record.value, {}};
+    return true;
+}
+
 SimSerialLogEntry Logged(const char* resource, std::uint32_t code, const void* in, std::uint32_t inSize, void* out,
                          std::uint32_t outSize, std::uint32_t* outLength) {
     SimSerialLogEntry entry{};
@@ -130,10 +138,13 @@ bool SimulatedDriver::Answer(const char* resource, std::uint32_t code, const voi
                              void* out, std::uint32_t outSize, std::uint32_t* outLength) {
     if (code == SK_SERIAL_REQUEST_LIST_PORTS) return ListPorts(out, outSize, outLength);
     PortAttributes* port = PortNamed(resource);
-    const std::uint32_t nameSize =
-        code == SK_SERIAL_REQUEST_SET_U32 ? std::min(inSize, SK_SERIAL_SET_RECORD_VALUE_OFFSET) : inSize;
-    const char* name = NameIn(in, nameSize);
-    if (port == nullptr || name == nullptr) return false;
+    if (port == nullptr) return false;
+    if (code == SK_SERIAL_REQUEST_SET_U32) {
+        SkSetRecord record;
+        return SkDecodeSetRecord(in, inSize, &record) != 0 && SetNumber(*port, record);
+    }
+    const char* name = NameIn(in, inSize);
+    if (name == nullptr) return false;
     const bool reportLength = rack_.faults.reportsLength && outLength != nullptr;
     switch (code) {
     case SK_SERIAL_REQUEST_GET_U32: {
@@ -150,16 +161,6 @@ bool SimulatedDriver::Answer(const char* resource, std::uint32_t code, const voi
         const auto written = static_cast<std::uint32_t>(std::min<std::size_t>(value->text.size() + 1, outSize));
         std::memcpy(out, value->text.c_str(), written);
         if (reportLength) *outLength = written;
-        return true;
-    }
-    case SK_SERIAL_REQUEST_SET_U32: {
-        if (inSize != SK_SERIAL_SET_RECORD_SIZE) return false;
-        // A text attribute, or one the port does not answer, cannot be set.
-        const auto known = port->find(name);
-        if (known != port->end() && known->second.kind != AttributeValue::Kind::Number) return false;
-        const std::uint32_t value =
-            SkGetLittleEndianU32(static_cast<const std::uint8_t*>(in) + SK_SERIAL_SET_RECORD_VALUE_OFFSET);
-        (*port)[name] = AttributeValue{AttributeValue::Kind::Number, value, {}};
         return true;
     }
     default:

@@ -186,9 +186,9 @@ static void ShowValue(const StoredValue* value) {
         printf("    %s = ", name);
     else
         printf("    0x%08lX = ", (unsigned long)value->property);
-    switch (value->property >> 24) {
-        case 0xB8: printf("\""); PrintText(value->text); printf("\"\n"); break;
-        case 0x5A: printf("%ld\n", (long)(I32)value->number); break;
+    switch (SK_PROPERTY_TYPE_OF(value->property)) {
+        case SK_PROPERTY_TYPE_TEXT: printf("\""); PrintText(value->text); printf("\"\n"); break;
+        case SK_PROPERTY_TYPE_I32: printf("%ld\n", (long)(I32)value->number); break;
         default: printf("%lu\n", (unsigned long)value->number); break;
     }
 }

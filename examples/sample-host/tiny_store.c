@@ -7,12 +7,6 @@
 
 static int SameId(const ObjectId* a, const ObjectId* b) { return memcmp(a, b, sizeof(ObjectId)) == 0; }
 
-static int TypeOf(PropertyId property) { return (int)(property >> 24); }
-
-#define TYPE_UNSIGNED 0x58
-#define TYPE_SIGNED 0x5A
-#define TYPE_TEXT 0xB8
-#define TYPE_REFERENCES 0xEE
 #define STATUS_NOT_FOUND ((HRESULT)0x80070490u)
 
 static StoredObject* ObjectOf(IcwzObject* self) { return (StoredObject*)self; }
@@ -66,9 +60,9 @@ static HRESULT SK_STDCALL ObjectIsType(IcwzObject* self, U32 one, const ObjectId
     return SK_S_OK;
 }
 
-static HRESULT SetNumber(IcwzObject* self, U32 property, int type, U32 number) {
+static HRESULT SetNumber(IcwzObject* self, U32 property, unsigned type, U32 number) {
     StoredValue* value;
-    if (TypeOf(property) != type) return SK_E_INVALIDARG;
+    if (SK_PROPERTY_TYPE_OF(property) != type) return SK_E_INVALIDARG;
     value = ValueToWrite(ObjectOf(self), property);
     if (value == NULL) return SK_E_OUTOFMEMORY;
     value->number = number;
@@ -76,18 +70,18 @@ static HRESULT SetNumber(IcwzObject* self, U32 property, int type, U32 number) {
 }
 
 static HRESULT SK_STDCALL ObjectSetI32(IcwzObject* self, U32 property, I32 value) {
-    return SetNumber(self, property, TYPE_SIGNED, (U32)value);
+    return SetNumber(self, property, SK_PROPERTY_TYPE_I32, (U32)value);
 }
 
 static HRESULT SK_STDCALL ObjectSetU32(IcwzObject* self, U32 property, U32 value) {
-    return SetNumber(self, property, TYPE_UNSIGNED, value);
+    return SetNumber(self, property, SK_PROPERTY_TYPE_U32, value);
 }
 
 static HRESULT SK_STDCALL ObjectSetString(IcwzObject* self, U32 property, const WideChar* text) {
     StoredValue* value;
     int length = 0;
     if (text == NULL) return SK_E_POINTER;
-    if (TypeOf(property) != TYPE_TEXT) return SK_E_INVALIDARG;
+    if (SK_PROPERTY_TYPE_OF(property) != SK_PROPERTY_TYPE_TEXT) return SK_E_INVALIDARG;
     value = ValueToWrite(ObjectOf(self), property);
     if (value == NULL) return SK_E_OUTOFMEMORY;
     while (text[length] != 0 && length < STORE_TEXT_SIZE - 1) {
@@ -101,7 +95,7 @@ static HRESULT SK_STDCALL ObjectSetString(IcwzObject* self, U32 property, const 
 static HRESULT SK_STDCALL ObjectGetU32(IcwzObject* self, U32 property, U32* value) {
     const StoredValue* stored;
     if (value == NULL) return SK_E_POINTER;
-    if (TypeOf(property) != TYPE_UNSIGNED) return SK_E_INVALIDARG;
+    if (SK_PROPERTY_TYPE_OF(property) != SK_PROPERTY_TYPE_U32) return SK_E_INVALIDARG;
     stored = FindValue(ObjectOf(self), property);
     if (stored == NULL) return STATUS_NOT_FOUND;
     *value = stored->number;
@@ -113,7 +107,7 @@ static HRESULT SK_STDCALL ObjectGetString(IcwzObject* self, U32 property, WideCh
     const StoredValue* stored;
     if (text == NULL) return SK_E_POINTER;
     *text = NULL;
-    if (TypeOf(property) != TYPE_TEXT) return SK_E_INVALIDARG;
+    if (SK_PROPERTY_TYPE_OF(property) != SK_PROPERTY_TYPE_TEXT) return SK_E_INVALIDARG;
     stored = FindValue(object, property);
     if (stored == NULL) return STATUS_NOT_FOUND;
     *text = (WideChar*)StoreOfObject(object)->alloc(sizeof stored->text);
@@ -143,7 +137,7 @@ static HRESULT SK_STDCALL ObjectSetReferenceArray(IcwzObject* self, U32 property
     TinyStore* store = StoreOfObject(object);
     int kept = 0, i;
     U32 item;
-    if (TypeOf(property) != TYPE_REFERENCES) return SK_E_INVALIDARG;
+    if (SK_PROPERTY_TYPE_OF(property) != SK_PROPERTY_TYPE_REFERENCES) return SK_E_INVALIDARG;
     if (count > 0 && items == NULL) return SK_E_POINTER;
     for (i = 0; i < object->arrayCount; ++i)
         if (object->arrays[i].array != property) object->arrays[kept++] = object->arrays[i];
@@ -165,7 +159,7 @@ static HRESULT SK_STDCALL ObjectGetReferenceArray(IcwzObject* self, U32 property
     U32 listed = 0;
     int i;
     if (count == NULL || (capacity > 0 && items == NULL)) return SK_E_POINTER;
-    if (TypeOf(property) != TYPE_REFERENCES) return SK_E_INVALIDARG;
+    if (SK_PROPERTY_TYPE_OF(property) != SK_PROPERTY_TYPE_REFERENCES) return SK_E_INVALIDARG;
     for (i = 0; i < object->arrayCount; ++i) {
         StoredObject* target;
         if (object->arrays[i].array != property) continue;
@@ -183,7 +177,7 @@ static HRESULT SK_STDCALL ObjectGetReferenceArray(IcwzObject* self, U32 property
 static HRESULT SK_STDCALL ObjectAddToReferenceArray(IcwzObject* self, U32 property, IcwzObject* other) {
     StoredObject* object = ObjectOf(self);
     int target;
-    if (TypeOf(property) != TYPE_REFERENCES) return SK_E_INVALIDARG;
+    if (SK_PROPERTY_TYPE_OF(property) != SK_PROPERTY_TYPE_REFERENCES) return SK_E_INVALIDARG;
     if (other == NULL) return SK_E_POINTER;
     target = IndexOf(StoreOfObject(object), other);
     if (target < 0) return SK_E_INVALIDARG;
@@ -197,7 +191,7 @@ static HRESULT SK_STDCALL ObjectAddToReferenceArray(IcwzObject* self, U32 proper
 static HRESULT SK_STDCALL ObjectRemoveFromReferenceArray(IcwzObject* self, U32 property, IcwzObject* other) {
     StoredObject* object = ObjectOf(self);
     int target, listed;
-    if (TypeOf(property) != TYPE_REFERENCES) return SK_E_INVALIDARG;
+    if (SK_PROPERTY_TYPE_OF(property) != SK_PROPERTY_TYPE_REFERENCES) return SK_E_INVALIDARG;
     if (other == NULL) return SK_E_POINTER;
     target = IndexOf(StoreOfObject(object), other);
     listed = target < 0 ? -1 : FindReference(object, property, target);
@@ -317,7 +311,7 @@ static HRESULT SK_STDCALL ObjectGetReferenceArrayAsEnum(IcwzObject* self, U32 ze
     int i;
     if (out == NULL) return SK_E_POINTER;
     *out = NULL;
-    if (zero != 0 || TypeOf(property) != TYPE_REFERENCES) return SK_E_INVALIDARG;
+    if (zero != 0 || SK_PROPERTY_TYPE_OF(property) != SK_PROPERTY_TYPE_REFERENCES) return SK_E_INVALIDARG;
     view = OpenView(StoreOfObject(object), &kIdWalkMethods);
     if (view == NULL) return SK_E_OUTOFMEMORY;
     for (i = 0; i < object->arrayCount; ++i)

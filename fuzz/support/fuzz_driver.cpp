@@ -44,8 +44,8 @@ std::int32_t FuzzDriver::Answer(void* context, const char* resource, std::uint32
     if (resource != nullptr) exchange.resource = resource;
     exchange.code = code;
     exchange.attribute = AttributeIn(in, inSize);
-    if (code == SK_SERIAL_REQUEST_SET_U32 && in != nullptr && inSize >= SK_SERIAL_SET_RECORD_SIZE)
-        exchange.value = SkGetLittleEndianU32(static_cast<const std::uint8_t*>(in) + SK_SERIAL_SET_RECORD_VALUE_OFFSET);
+    if (SkSetRecord record; code == SK_SERIAL_REQUEST_SET_U32 && SkDecodeSetRecord(in, inSize, &record))
+        exchange.value = record.value;
     // A driver that refuses a request writes nothing.
     exchange.succeeded = !data.ConsumeBool();
     if (!exchange.succeeded) return 0;

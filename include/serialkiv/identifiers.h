@@ -19,6 +19,13 @@ SK_CONSTANT(ObjectId, IID_IcwzFastStorage) = {0xB83F43E3, 0x9303, 0x11D4, {0xAA,
 /* A property number's top byte tells its value type. */
 typedef U32 PropertyId;
 
+#define SK_PROPERTY_TYPE_U32 0x58u
+#define SK_PROPERTY_TYPE_I32 0x5Au
+#define SK_PROPERTY_TYPE_TEXT 0xB8u
+#define SK_PROPERTY_TYPE_REFERENCES 0xEEu
+/* The type byte of a property number. */
+#define SK_PROPERTY_TYPE_OF(property) ((uint8_t)((property) >> 24))
+
 /* Port objects. */
 SK_CONSTANT(PropertyId, PropPortName) = 0xB8C00043;
 SK_CONSTANT(PropertyId, PropStandard) = 0xB8C00044;
@@ -54,8 +61,13 @@ SK_CONSTANT(PropertyId, RefParents) = 0xEEC001A4;
 
 #ifdef __cplusplus
 // The value type that a property number's top byte names.
-enum class PropertyType : std::uint8_t { Unsigned32 = 0x58, Signed32 = 0x5A, Text = 0xB8, References = 0xEE };
+enum class PropertyType : std::uint8_t {
+    Unsigned32 = SK_PROPERTY_TYPE_U32,
+    Signed32 = SK_PROPERTY_TYPE_I32,
+    Text = SK_PROPERTY_TYPE_TEXT,
+    References = SK_PROPERTY_TYPE_REFERENCES,
+};
 inline constexpr PropertyType TypeOfProperty(PropertyId property) {
-    return static_cast<PropertyType>(property >> 24);
+    return static_cast<PropertyType>(SK_PROPERTY_TYPE_OF(property));
 }
 #endif

@@ -4,28 +4,17 @@
 
 namespace {
 
-const char* RequestName(ControlRequest request) {
-    switch (request) {
-    case ControlRequest::RequestListPorts: return "ListPorts";
-    case ControlRequest::RequestGetU32: return "GetU32";
-    case ControlRequest::RequestGetText: return "GetText";
-    case ControlRequest::RequestSetU32: return "SetU32";
-    }
-    return "unknown";
-}
-
 // A read names its attribute in its whole input; a set record carries the
-// name with its terminator (at most 63 characters) and the value
-// little-endian after it.
+// name with its terminator and the value after it.
 diagnostics::DriverRequestSite SiteOf(ControlRequest request, const char* resource, const void* in, U32 inSize,
                                       WhenRefused whenRefused) {
-    const auto* bytes = static_cast<const std::uint8_t*>(in);
-    diagnostics::DriverRequestSite site{RequestName(request), resource, static_cast<const char*>(in), inSize, false, 0,
+    diagnostics::DriverRequestSite site{SkSerialRequestName(static_cast<U32>(request)), resource,
+                                        static_cast<const char*>(in), inSize, false, 0,
                                         whenRefused == WhenRefused::DefaultUsed};
-    if (request == ControlRequest::RequestSetU32 && inSize == SK_SERIAL_SET_RECORD_SIZE) {
-        site.size = SK_SERIAL_NAME_FIELD_SIZE - 1;
+    if (SkSetRecord record; request == ControlRequest::RequestSetU32 && SkDecodeSetRecord(in, inSize, &record)) {
+        site.size = kMaxAttributeNameLength;
         site.carriesValue = true;
-        site.value = SkGetLittleEndianU32(bytes + SK_SERIAL_SET_RECORD_VALUE_OFFSET);
+        site.value = record.value;
     }
     return site;
 }

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -84,40 +83,31 @@ inline bool GetDriverText(const DriverChannel& channel, const char* resource, At
     return answered;
 }
 
-// The input of RequestSetU32.
-struct SetU32Record {
-    std::uint8_t bytes[SK_SERIAL_SET_RECORD_SIZE];
-};
-
 namespace driver_requests_detail {
 
-// Puts the value little-endian after the name and sends the record.
-inline std::int32_t SendSetRecord(const DriverChannel& channel, const char* resource, SetU32Record& record, U32 value) {
-    SkPutLittleEndianU32(record.bytes + SK_SERIAL_SET_RECORD_VALUE_OFFSET, value);
-    return Send(channel, resource, ControlRequest::RequestSetU32, record.bytes, SK_SERIAL_SET_RECORD_SIZE, nullptr, 0,
-                nullptr, WhenRefused::Fails);
+// Sends a set record as SkEncodeSetRecord writes it; true when the driver
+// took the value.
+inline bool SendSetRecord(const DriverChannel& channel, const char* resource, const char* name, std::size_t length,
+                          U32 value) {
+    std::uint8_t record[SK_SERIAL_SET_RECORD_SIZE];
+    SkEncodeSetRecord(record, name, length, value);
+    return Send(channel, resource, ControlRequest::RequestSetU32, record, SK_SERIAL_SET_RECORD_SIZE, nullptr, 0,
+                nullptr, WhenRefused::Fails) != 0;
 }
 
 }  // namespace driver_requests_detail
 
-// RequestSetU32 for one attribute; the entry's result (nonzero for
-// success). A name longer than 63 characters is cut there. Inline, so
-// that a name written in the code is copied as the compiler already knows it.
-inline std::int32_t SetDriverU32(const DriverChannel& channel, const char* resource, std::string_view attribute,
-                                 U32 value) {
-    SetU32Record record{};
-    const std::size_t length = attribute.size();
-    std::memcpy(record.bytes + SK_SERIAL_SET_RECORD_NAME_OFFSET, attribute.data(), length < kAttributeNameSize ? length : kAttributeNameSize - 1);
-    return driver_requests_detail::SendSetRecord(channel, resource, record, value);
+// RequestSetU32 for one attribute: true when the driver took the value. A
+// name longer than 63 characters is cut there. Inline, so that a name
+// written in the code is copied as the compiler already knows it.
+inline bool SetDriverU32(const DriverChannel& channel, const char* resource, std::string_view attribute, U32 value) {
+    return driver_requests_detail::SendSetRecord(channel, resource, attribute.data(), attribute.size(), value);
 }
 
-// The same with the name as a 64-byte field, zero-padded and ending in its
-// terminator, made when the module is compiled: it is the record's first
-// 64 bytes as it stands.
-inline std::int32_t SetDriverU32(const DriverChannel& channel, const char* resource, const AttributeNameField& name,
-                                 U32 value) {
-    SetU32Record record;
-    std::memcpy(record.bytes + SK_SERIAL_SET_RECORD_NAME_OFFSET, name, kAttributeNameSize);
-    record.bytes[kAttributeNameSize - 1] = 0;
-    return driver_requests_detail::SendSetRecord(channel, resource, record, value);
+// The same with the name as a 64-byte field, zero-padded, made when the
+// module is compiled: its first 63 bytes are the record's name field as it
+// stands, and the record ends that field with a terminator of its own.
+inline bool SetDriverU32(const DriverChannel& channel, const char* resource, const AttributeNameField& name,
+                         U32 value) {
+    return driver_requests_detail::SendSetRecord(channel, resource, name, kMaxAttributeNameLength, value);
 }

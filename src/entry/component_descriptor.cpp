@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "serialkiv/identifiers.h"
+#include "serialkiv/byte_order.h"
 #include "serialkiv/serialkiv.h"
-#include "serialkiv/serial_driver.h"
 
 namespace {
 

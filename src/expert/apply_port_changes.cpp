@@ -71,7 +71,7 @@ HRESULT ApplyPortRecord(const ObjectRef& port, U32 number, const ChangeRecord& r
         if (attribute == nullptr) continue;
         // The value that the object holds now, not one that the host carries along.
         const U32 value = CheckedGetU32(port, property);
-        if (SetDriverU32(channel, resource->text, *attribute, value) == 0) return status::Fail;
+        if (!SetDriverU32(channel, resource->text, *attribute, value)) return status::Fail;
     }
     return status::Ok;
 }

@@ -35,9 +35,9 @@ constexpr const char* kForceFifoEnable = kAttributeForceFifoEnable.name;
 constexpr const char* kRxFifo = kAttributeRxFifo.name;
 constexpr const char* kTxFifo = kAttributeTxFifo.name;
 constexpr const char* kTransceiverMode = kAttributeTransceiverMode.name;
-static_assert(kAttributeForceFifoEnable.hostSets && kAttributeRxFifo.hostSets && kAttributeTxFifo.hostSets &&
-              kAttributeTransceiverMode.hostSets);
-static_assert((kAttributeUartType.asked & SK_ASKED_BY_IMPORT) && (kAttributeStandard.asked & SK_ASKED_BY_IMPORT));
+static_assert(kAttributeForceFifoEnable.hostSets != 0 && kAttributeRxFifo.hostSets != 0 && kAttributeTxFifo.hostSets != 0 &&
+              kAttributeTransceiverMode.hostSets != 0);
+static_assert((kAttributeUartType.asked & SK_ASKED_BY_IMPORT) != 0 && (kAttributeStandard.asked & SK_ASKED_BY_IMPORT) != 0);
 
 // Whether the terminated text in `field` is `text`: its characters and
 // then its terminator, which a field of 64 bytes always has room for.
@@ -65,21 +65,21 @@ bool CopyPortName(const char* port, char (&resource)[kMaxPortNameLength + 1]) {
 
 HRESULT Import(const DriverChannel& channel, const char* resource, std::uint8_t forceFifo, U32 txIndex, U32 rxIndex,
                U32 modeIndex) {
-    if (SetDriverU32(channel, resource, kForceFifoEnable, forceFifo) == 0) return status::Fail;
+    if (!SetDriverU32(channel, resource, kForceFifoEnable, forceFifo)) return status::Fail;
 
     char uartType[kDriverTextSize] = {};
     if (!GetDriverText(channel, resource, kPortUartTypeAttribute.Input(), uartType)) return status::Fail;
     if (const FifoLevels* levels = LevelsFor(uartType)) {
-        if (rxIndex < kLevelCount && SetDriverU32(channel, resource, kRxFifo, levels->rx[rxIndex]) == 0)
+        if (rxIndex < kLevelCount && !SetDriverU32(channel, resource, kRxFifo, levels->rx[rxIndex]))
             return status::Fail;
-        if (txIndex < kLevelCount && SetDriverU32(channel, resource, kTxFifo, levels->tx[txIndex]) == 0)
+        if (txIndex < kLevelCount && !SetDriverU32(channel, resource, kTxFifo, levels->tx[txIndex]))
             return status::Fail;
     }
 
     char standard[kDriverTextSize] = {};
     if (!GetDriverText(channel, resource, BareName(kAttributeStandard.name), standard)) return status::Fail;
     if (FieldHolds(standard, "RS-485") && modeIndex < kLevelCount &&
-        SetDriverU32(channel, resource, kTransceiverMode, kTransceiverModeBase + modeIndex) == 0)
+        !SetDriverU32(channel, resource, kTransceiverMode, kTransceiverModeBase + modeIndex))
         return status::Fail;
     return status::Ok;
 }
@@ -89,7 +89,7 @@ HRESULT ImportSettings(const char* port, std::uint8_t forceFifo, U32 txIndex, U3
     if (port == nullptr || !CopyPortName(port, resource)) return status::Fail;
 
     DriverChannel channel;
-    if (const HRESULT opened = OpenDriverChannel(channel); Failed(opened)) return opened;
+    if (Failed(OpenDriverChannel(channel))) return status::Fail;
     return Import(channel, resource, forceFifo, txIndex, rxIndex, modeIndex);
 }
 

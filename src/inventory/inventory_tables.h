@@ -9,7 +9,8 @@
 #include "serialkiv/abi_types.h"
 #include "serialkiv/driver_attributes.h"
 
-inline constexpr unsigned kHighestComNumber = 256;
+// The presence map has a byte for every COM number there can be.
+inline constexpr unsigned kHighestComNumber = SK_SERIAL_HIGHEST_COM_NUMBER;
 inline constexpr unsigned kBoardSlots = 256;  // slot 0 unused: at most 255 boards
 inline constexpr U32 kMostBoards = kBoardSlots - 1;
 inline constexpr std::size_t kPortNameSize = 8;

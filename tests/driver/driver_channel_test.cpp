@@ -62,7 +62,7 @@ TEST_F(SimulatedDriverTest, AChannelReleasesItsLibraryOnceWhenItGoesAlsoWhileAnE
 
 TEST_F(SimulatedDriverTest, SetSendsTheNameAndTheLittleEndianValueInA68ByteRecord) {
     Open(OnePort({{"TxFIFO", 1}}));
-    EXPECT_NE(SetDriverU32(channel, "COM2", "TxFIFO", 16), 0);
+    EXPECT_TRUE(SetDriverU32(channel, "COM2", "TxFIFO", 16));
 
     const auto log = simserial::Log();
     ASSERT_EQ(log.size(), 1u);
@@ -88,8 +88,8 @@ TEST_F(SimulatedDriverTest, SetSendsTheNameAndTheLittleEndianValueInA68ByteRecor
 
 TEST_F(SimulatedDriverTest, SetHandsBackTheDriversFailure) {
     Open(OnePort({{"TxFIFO", nullptr}}));
-    EXPECT_EQ(SetDriverU32(channel, "COM2", "TxFIFO", 16), 0);
-    EXPECT_EQ(SetDriverU32(channel, "COM9", "TxFIFO", 16), 0) << "no such port";
+    EXPECT_FALSE(SetDriverU32(channel, "COM2", "TxFIFO", 16));
+    EXPECT_FALSE(SetDriverU32(channel, "COM9", "TxFIFO", 16)) << "no such port";
 }
 
 TEST_F(SimulatedDriverTest, AFailingBindingGetsItsDefaultAndTheReadingGoesOn) {

@@ -53,12 +53,9 @@ inline HRESULT ApplyThroughNewExpert(const std::vector<ChangeRecord>& records) {
 // A set request as "[resource] attribute=value", " refused" when the driver
 // failed it.
 inline std::string DescribeRequest(const simserial::LoggedRequest& request) {
-    if (request.code != 4 || !request.input || request.input->size() < 68) {
-        return "request " + std::to_string(request.code);
-    }
-    const std::vector<std::uint8_t>& input = *request.input;
-    const U32 value = input[64] | input[65] << 8 | input[66] << 16 | static_cast<U32>(input[67]) << 24;
-    return "[" + request.resource.value_or("(none)") + "] " + request.AttributeName() + "=" + std::to_string(value) +
+    const auto value = request.SetValue();
+    if (!value) return "request " + std::to_string(request.code);
+    return "[" + request.resource.value_or("(none)") + "] " + request.AttributeName() + "=" + std::to_string(*value) +
            (request.succeeded ? "" : " refused");
 }
 

@@ -23,16 +23,11 @@ using nlohmann::json;
 
 constexpr char kPort[] = "COM3";
 
-U32 ValueOfSet(const simserial::LoggedRequest& request) {
-    const std::vector<std::uint8_t>& record = *request.input;
-    return record[64] | record[65] << 8 | record[66] << 16 | static_cast<U32>(record[67]) << 24;
-}
-
 // One request in a line: its resource, what it does, and a failure.
 std::string Described(const simserial::LoggedRequest& request) {
     std::string line = request.resource.value_or("(none)") + " ";
-    if (request.code == 4 && request.inSize == 68 && request.input && !request.hadOutput && !request.hadLength)
-        line += "set " + request.AttributeName() + " " + std::to_string(ValueOfSet(request));
+    if (const auto value = request.SetValue(); value && !request.hadOutput && !request.hadLength)
+        line += "set " + request.AttributeName() + " " + std::to_string(*value);
     else
         line += "request " + std::to_string(request.code) + " " + request.AttributeName() + " in " +
                 std::to_string(request.inSize) + " out " + std::to_string(request.outSize);

@@ -60,10 +60,9 @@ std::vector<std::string> ExpectedSets(const ThreadPort& port) {
 std::map<std::string, std::vector<std::string>> LoggedSetsByPort() {
     std::map<std::string, std::vector<std::string>> sets;
     for (const simserial::LoggedRequest& request : simserial::Log()) {
-        if (request.code != 4 || !request.input || request.input->size() < 68) continue;
-        const std::vector<std::uint8_t>& record = *request.input;
-        const U32 value = record[64] | record[65] << 8 | record[66] << 16 | static_cast<U32>(record[67]) << 24;
-        sets[request.resource.value_or("")].push_back(request.AttributeName() + " " + std::to_string(value));
+        const auto value = request.SetValue();
+        if (!value) continue;
+        sets[request.resource.value_or("")].push_back(request.AttributeName() + " " + std::to_string(*value));
     }
     return sets;
 }
