@@ -1,7 +1,7 @@
 #include "difference_output.h"
 
 #include "change_words.h"
-#include "driver_exchange.h"
+#include "rack_codec.h"
 
 namespace hostdiff {
 namespace {
@@ -12,7 +12,7 @@ Json ValueJson(const Value& value) {
     switch (value.kind) {
         case Value::Kind::Number: return value.number;
         case Value::Kind::Signed: return value.signedNumber;
-        case Value::Kind::Text: return DriverTextJson(value.text);
+        case Value::Kind::Text: return simserial::TextJson(value.text);
         case Value::Kind::Flag: return value.number != 0;
         case Value::Kind::List: return value.list;
         case Value::Kind::Absent:
@@ -36,10 +36,10 @@ Json ChangesJson(const std::vector<AttributeChange>& changes) {
 
 Json BoardNameJson(const std::optional<BoardName>& name) {
     if (!name) return nullptr;
-    return {{"identity", DriverTextJson(name->identity)}, {"name", DriverTextJson(name->display)}};
+    return {{"identity", simserial::TextJson(name->identity)}, {"name", simserial::TextJson(name->display)}};
 }
 
-Json BoardOfPort(const std::optional<std::string>& board) { return board ? DriverTextJson(*board) : Json(nullptr); }
+Json BoardOfPort(const std::optional<std::string>& board) { return board ? simserial::TextJson(*board) : Json(nullptr); }
 
 }  // namespace
 

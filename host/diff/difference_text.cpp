@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "change_words.h"
-#include "driver_exchange.h"
+#include "rack_codec.h"
 
 namespace hostdiff {
 namespace {
@@ -17,7 +17,7 @@ std::string ValueText(const Value& value, InputKind kind) {
         case Value::Kind::Number:
             return kind == InputKind::Stores && value.number == kNotReported ? "0xFFFFFFFF" : std::to_string(value.number);
         case Value::Kind::Signed: return std::to_string(value.signedNumber);
-        case Value::Kind::Text: return DriverTextJson(value.text).dump();
+        case Value::Kind::Text: return simserial::TextJson(value.text).dump();
         case Value::Kind::Flag: return value.number != 0 ? "true" : "false";
         case Value::Kind::List: return fmt::format("[{}]", fmt::join(value.list, ", "));
     }
@@ -36,7 +36,7 @@ std::string ChangeLines(const std::vector<AttributeChange>& changes, InputKind k
     return lines;
 }
 
-std::string BoardText(const BoardName& name) { return fmt::format("{} ({})", name.identity, DriverTextJson(name.display).dump()); }
+std::string BoardText(const BoardName& name) { return fmt::format("{} ({})", name.identity, simserial::TextJson(name.display).dump()); }
 
 std::string BoardLine(const BoardDifference& board) {
     const std::string head = fmt::format("board {}: ", ChangeWord(board.kind));
