@@ -4,11 +4,12 @@
 
 #include "change_words.h"
 #include "rack_codec.h"
+#include "serialkiv/driver_attributes.h"
 
 namespace hostdiff {
 namespace {
 
-constexpr std::uint32_t kNotReported = 0xFFFFFFFFu;
+constexpr std::uint32_t kNotReported = SK_ATTRIBUTE_NOT_REPORTED;
 
 std::string ValueText(const Value& value, InputKind kind) {
     switch (value.kind) {

@@ -6,6 +6,8 @@
 #include <set>
 #include <string_view>
 
+#include "serialkiv/driver_attributes.h"
+#include "serialkiv/serial_driver.h"
 #include "value_changes.h"
 
 namespace hostdiff {
@@ -17,17 +19,18 @@ using simserial::PortAttributes;
 using simserial::Rack;
 
 // The module's texts sit in 64-byte fields: what it keeps of an answer.
-constexpr std::size_t kTextFieldLength = 63;
+constexpr std::size_t kTextFieldLength = SK_SERIAL_TEXT_SIZE - 1;
 // A board table's slots; a further distinct UniqueId gets no board.
 constexpr std::size_t kBoardSlots = 255;
-constexpr std::uint32_t kNotReported = 0xFFFFFFFFu;
-constexpr const char* kBuiltIn = "Built-In";
+constexpr std::uint32_t kNotReported = SK_ATTRIBUTE_NOT_REPORTED;
+constexpr const char* kBuiltIn = SK_BUILT_IN_BOARD_NAME;
 
 // What the module reads for a board, through the first port it meets the
 // board by; "BoardName" is the display name it composes of them.
-constexpr std::array<const char*, 9> kBoardAttributes = {"UniqueId",      "KIV_Name",      "SerialNumber",
-                                                         "NumberOfPorts", "SlotNumber",    "ChassisNumber",
-                                                         "Standard",      "Isolation",     "BusType"};
+constexpr std::array<const char*, 9> kBoardAttributes = {
+    kAttributeUniqueId.name,   kAttributeBoardName.name,      kAttributeSerialNumber.name,
+    kAttributeNumberOfPorts.name, kAttributeSlotNumber.name, kAttributeChassisNumber.name,
+    kAttributeStandard.name,   kAttributeIsolation.name,      kAttributeBusType.name};
 constexpr const char* kDisplayName = "BoardName";
 
 Value ValueOf(const AttributeValue& value) {
@@ -66,9 +69,9 @@ std::string Cut(std::string text) {
 // The board's name with where it sits: chassis and slot, a slot alone, or
 // else its serial number.
 std::string DisplayName(const PortAttributes& first, const std::string& kivName) {
-    const std::uint32_t slot = NumberRead(first, "SlotNumber", kNotReported);
-    const std::uint32_t chassis = NumberRead(first, "ChassisNumber", kNotReported);
-    const std::uint32_t serial = NumberRead(first, "SerialNumber", kNotReported);
+    const std::uint32_t slot = NumberRead(first, kAttributeSlotNumber.name, kNotReported);
+    const std::uint32_t chassis = NumberRead(first, kAttributeChassisNumber.name, kNotReported);
+    const std::uint32_t serial = NumberRead(first, kAttributeSerialNumber.name, kNotReported);
     char suffix[64] = "";
     if (slot != kNotReported && chassis != kNotReported) {
         std::snprintf(suffix, sizeof suffix, " (Chassis %d, Slot %d)", static_cast<int>(static_cast<std::int32_t>(chassis)),
@@ -99,8 +102,8 @@ RackView ViewOf(const Rack& rack) {
     for (unsigned com = 1; com <= kComNumbers; ++com) {
         if (!rack.ports[com]) continue;
         const PortAttributes& port = *rack.ports[com];
-        const std::string kivName = TextRead(port, "KIV_Name").value_or(kBuiltIn);
-        const auto uniqueId = port.find("UniqueId");
+        const std::string kivName = TextRead(port, kAttributeBoardName.name).value_or(kBuiltIn);
+        const auto uniqueId = port.find(kAttributeUniqueId.name);
         // A port whose UniqueId cannot be read stops a detection; it is on
         // no board here, and its UniqueId shows among its values.
         if (kivName == kBuiltIn || uniqueId == port.end() || uniqueId->second.kind != AttributeValue::Kind::Number) continue;

@@ -5,6 +5,7 @@
 
 #include "object_id_text.h"
 #include "property_values.h"
+#include "serialkiv/driver_attributes.h"
 #include "serialkiv/identifiers.h"
 #include "store_names.h"
 #include "value_changes.h"
@@ -15,7 +16,7 @@ namespace {
 using memstore::MemoryStore;
 using memstore::PropertyValue;
 
-constexpr U32 kNotReported = 0xFFFFFFFFu;
+constexpr U32 kNotReported = SK_ATTRIBUTE_NOT_REPORTED;
 
 enum class ObjectKind { Port, Board, Other };
 

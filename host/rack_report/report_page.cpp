@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "html_text.h"
+#include "serialkiv/driver_attributes.h"
 
 namespace {
 
@@ -103,8 +104,10 @@ struct FifoAttributes {
     const char* fallback;
 };
 
-constexpr FifoAttributes kReceiveFifo{"RxFIFO", "FifoRxMin", "FifoRxMax", "FifoRxDefault"};
-constexpr FifoAttributes kTransmitFifo{"TxFIFO", "FifoTxMin", "FifoTxMax", "FifoTxDefault"};
+constexpr FifoAttributes kReceiveFifo{kAttributeRxFifo.name, kAttributeFifoRxMin.name, kAttributeFifoRxMax.name,
+                                      kAttributeFifoRxDefault.name};
+constexpr FifoAttributes kTransmitFifo{kAttributeTxFifo.name, kAttributeFifoTxMin.name, kAttributeFifoTxMax.name,
+                                       kAttributeFifoTxDefault.name};
 
 bool IsNumber(const AttributeAnswer* answer) { return answer != nullptr && answer->kind == AttributeAnswer::Kind::Number; }
 
@@ -136,10 +139,14 @@ struct PortColumn {
 };
 
 constexpr PortColumn kPortColumns[] = {
-    {"Port number", "VYPortNumber", nullptr},     {"Standard", "Standard", nullptr},
-    {"Highest baud rate", "MaxBaudRate", nullptr},       {"Receive FIFO", nullptr, &kReceiveFifo},
-    {"Transmit FIFO", nullptr, &kTransmitFifo},   {"Transceiver mode", "TransceiverMode", nullptr},
-    {"FIFO forced", "ForceFifoEnable", nullptr},  {"Bus", "BusType", nullptr},
+    {"Port number", kAttributePortNumberText.name, nullptr},
+    {"Standard", kAttributeStandard.name, nullptr},
+    {"Highest baud rate", kAttributeMaxBaudRate.name, nullptr},
+    {"Receive FIFO", nullptr, &kReceiveFifo},
+    {"Transmit FIFO", nullptr, &kTransmitFifo},
+    {"Transceiver mode", kAttributeTransceiverMode.name, nullptr},
+    {"FIFO forced", kAttributeForceFifoEnable.name, nullptr},
+    {"Bus", kAttributeBusType.name, nullptr},
 };
 
 std::string PortTable(const std::string& caption, const std::vector<ReportPort>& ports, Tally& tally) {
@@ -184,9 +191,13 @@ struct BoardFact {
 };
 
 constexpr BoardFact kBoardFacts[] = {
-    {"Name", "KIV_Name", nullptr},          {"Standard", "Standard", nullptr},   {"Isolation", "Isolation", nullptr},
-    {"Serial number", "SerialNumber", Uppercase}, {"Number of ports", "NumberOfPorts", nullptr},
-    {"Chassis", "ChassisNumber", Signed},   {"Slot", "SlotNumber", Signed},
+    {"Name", kAttributeBoardName.name, nullptr},
+    {"Standard", kAttributeStandard.name, nullptr},
+    {"Isolation", kAttributeIsolation.name, nullptr},
+    {"Serial number", kAttributeSerialNumber.name, Uppercase},
+    {"Number of ports", kAttributeNumberOfPorts.name, nullptr},
+    {"Chassis", kAttributeChassisNumber.name, Signed},
+    {"Slot", kAttributeSlotNumber.name, Signed},
 };
 
 std::string BoardSection(const ReportBoard& board, std::size_t index, Tally& tally) {
@@ -212,7 +223,8 @@ std::string HardwareSections(const RackReport& report, Tally& tally) {
     std::map<PlaceKey, std::map<PlaceKey, std::vector<std::size_t>>> places;
     for (std::size_t i = 0; i < report.boards.size(); ++i) {
         const ReportBoard& board = report.boards[i];
-        places[KeyOf(Place(board, "ChassisNumber"))][KeyOf(Place(board, "SlotNumber"))].push_back(i);
+        const PlaceKey chassis = KeyOf(Place(board, kAttributeChassisNumber.name));
+        places[chassis][KeyOf(Place(board, kAttributeSlotNumber.name))].push_back(i);
     }
     std::string html;
     for (const auto& [chassis, slots] : places) {

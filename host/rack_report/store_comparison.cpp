@@ -8,13 +8,14 @@
 #include <fmt/ranges.h>
 
 #include "change_words.h"
+#include "serialkiv/driver_attributes.h"
 #include "serialkiv/identifiers.h"
 #include "store_diff.h"
 
 namespace {
 
 // The U32 a detection writes for an attribute the driver did not report.
-constexpr std::uint32_t kNotReported = 0xFFFFFFFFu;
+constexpr std::uint32_t kNotReported = SK_ATTRIBUTE_NOT_REPORTED;
 
 // The texts of `property` on every object of `classId`.
 std::set<std::u16string> TextsOf(const memstore::MemoryStore& store, const ObjectId& classId, PropertyId property) {
