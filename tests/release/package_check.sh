@@ -130,7 +130,9 @@ if [e.filename for e in entries] != sorted(e.filename for e in entries):
     faults.append("entries are not in sorted order")
 if len({e.date_time for e in entries}) != 1:
     faults.append(f"entries carry different times: {sorted({e.date_time for e in entries})}")
-if entries[0].date_time != time.gmtime(max(int(epoch), 315532800))[:6]:
+# A zip entry keeps its time in two-second steps.
+made = time.gmtime(max(int(epoch), 315532800))[:6]
+if entries[0].date_time != made[:5] + (made[5] - made[5] % 2,):
     faults.append(f"entries carry {entries[0].date_time}, not SOURCE_DATE_EPOCH {epoch} of BUILDINFO.txt")
 for e in entries:
     mode = e.external_attr >> 16
