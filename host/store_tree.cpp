@@ -66,12 +66,6 @@ std::string PropertyLines(const TreeObject& object, PropertyId shownInHeader, bo
     return lines;
 }
 
-std::string TextValue(const TreeObject& object, PropertyId property) {
-    const auto value = object.values.find(property);
-    if (value == object.values.end() || !std::holds_alternative<std::u16string>(value->second)) return "";
-    return Utf8Text(std::get<std::u16string>(value->second));
-}
-
 std::string PortText(const TreeObject& port, const std::string& indent) {
     return indent + "Port " + PortNameOf(port) + " " + ObjectIdText(port.id) + "\n" +
            PropertyLines(port, PropPortName, false, indent + "  ");
@@ -102,6 +96,12 @@ nlohmann::ordered_json PortJson(const TreeObject& port) {
 }
 
 }  // namespace
+
+std::string TextValue(const TreeObject& object, PropertyId property) {
+    const auto value = object.values.find(property);
+    if (value == object.values.end() || !std::holds_alternative<std::u16string>(value->second)) return "";
+    return Utf8Text(std::get<std::u16string>(value->second));
+}
 
 std::string PortNameOf(const TreeObject& port) { return TextValue(port, PropPortName); }
 

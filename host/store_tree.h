@@ -53,5 +53,7 @@ StoreTree ReadStoreTree(const memstore::MemoryStore& store, const ObjectId& pare
 std::string StoreTreeText(const StoreTree& tree);
 nlohmann::ordered_json StoreTreeJson(const StoreTree& tree);
 
+// A text property of an object as UTF-8; empty when it has none.
+std::string TextValue(const TreeObject& object, PropertyId property);
 // A port object's name, as 8-bit text; empty when it has none.
 std::string PortNameOf(const TreeObject& port);

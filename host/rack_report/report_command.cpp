@@ -52,12 +52,6 @@ std::string FileNameOf(const std::string& path) {
     return std::string(name.begin(), name.end());
 }
 
-std::string TextOf(const TreeObject& object, PropertyId property) {
-    const auto value = object.values.find(property);
-    if (value == object.values.end() || !std::holds_alternative<std::u16string>(value->second)) return {};
-    return Utf8Text(std::get<std::u16string>(value->second));
-}
-
 std::vector<ReportPort> PortsOf(const std::vector<TreeObject>& objects, const DetectionAnswers& answers) {
     std::vector<ReportPort> ports;
     for (const TreeObject& object : objects) {
@@ -70,8 +64,8 @@ std::vector<ReportPort> PortsOf(const std::vector<TreeObject>& objects, const De
 
 void AddHardware(RackReport& report, const StoreTree& tree, const DetectionAnswers& answers) {
     for (const TreeBoard& board : tree.boards)
-        report.boards.push_back(
-            {TextOf(board.object, PropBoardName), TextOf(board.object, PropBoardIdentity), PortsOf(board.ports, answers)});
+        report.boards.push_back({TextValue(board.object, PropBoardName), TextValue(board.object, PropBoardIdentity),
+                                 PortsOf(board.ports, answers)});
     report.portsOnNoBoard = PortsOf(tree.portsOnNoBoard, answers);
     report.outcome.boardObjects = tree.boards.size();
     for (const TreeBoard& board : tree.boards) report.outcome.portObjects += board.ports.size();
