@@ -31,31 +31,9 @@ std::string LineAndColumn(const std::string& text, std::size_t offset) {
 
 // The offset of the first byte that is not part of well-formed UTF-8.
 std::optional<std::size_t> FirstInvalidUtf8(const std::string& text) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     for (std::size_t i = 0; i < text.size();) {
-        const unsigned char lead = bytes[i];
-        std::size_t length = 0;
-        unsigned low = 0x80, high = 0xBF;  // the range of the second byte
-        if (lead < 0x80) {
-            length = 1;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            if (lead == 0xE0) low = 0xA0;   // no overlong forms
-            if (lead == 0xED) high = 0x9F;  // no surrogates
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            if (lead == 0xF0) low = 0x90;
-            if (lead == 0xF4) high = 0x8F;  // nothing beyond U+10FFFF
-        } else {
-            return i;
-        }
-        if (i + length > text.size()) return i;
-        for (std::size_t k = 1; k < length; ++k) {
-            const unsigned char next = bytes[i + k];
-            if (k == 1 ? next < low || next > high : next < 0x80 || next > 0xBF) return i;
-        }
+        const std::size_t length = Utf8SequenceLength(std::string_view(text).substr(i));
+        if (length == 0) return i;
         i += length;
     }
     return std::nullopt;
@@ -202,6 +180,32 @@ nlohmann::json ParseStrictJson(const std::string& text, const std::string& sourc
 
 nlohmann::ordered_json ParseStrictOrderedJson(const std::string& text, const std::string& source, bool comments) {
     return ParseStrict<nlohmann::ordered_json>(text, source, comments);
+}
+
+std::size_t Utf8SequenceLength(std::string_view text) {
+    if (text.empty()) return 0;
+    const auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(0);
+    std::size_t length = 0;
+    unsigned low = 0x80, high = 0xBF;  // the range of the second byte
+    if (lead < 0x80) return 1;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;   // no overlong forms
+        if (lead == 0xED) high = 0x9F;  // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;  // nothing beyond U+10FFFF
+    } else {
+        return 0;
+    }
+    if (text.size() < length || byte(1) < low || byte(1) > high) return 0;
+    for (std::size_t k = 2; k < length; ++k)
+        if (byte(k) < 0x80 || byte(k) > 0xBF) return 0;
+    return length;
 }
 
 bool IsUtf8(const std::string& text) { return !FirstInvalidUtf8(text).has_value(); }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -41,6 +42,10 @@ nlohmann::ordered_json ParseStrictOrderedJson(const std::string& text, const std
 
 // Whether `text` is well-formed UTF-8.
 bool IsUtf8(const std::string& text);
+// The length of the well-formed UTF-8 sequence that `text` starts with: 1
+// to 4, or 0 where it starts with none (no overlong forms, no surrogates,
+// nothing beyond U+10FFFF).
+std::size_t Utf8SequenceLength(std::string_view text);
 
 // "top level" for the root, the pointer otherwise.
 std::string PlaceText(const nlohmann::json::json_pointer& place);
