@@ -5,11 +5,11 @@
 #include <system_error>
 
 #include "host_error.h"
+#include "serialkiv/serialkiv.h"
 #include "win32.h"
 
 namespace {
 
-constexpr char kSetting[] = "SERIALKIV_DIAGNOSTICS";
 constexpr char kLinesFile[] = "diagnostics.log";
 
 // A folder no other run has: the module takes only an absolute path, so
@@ -29,11 +29,11 @@ std::filesystem::path FreshFolder() {
 }  // namespace
 
 DiagnosticsCapture::DiagnosticsCapture() : folder_(FreshFolder()) {
-    SetEnvironmentVariableA(kSetting, (folder_ / kLinesFile).string().c_str());
+    SetEnvironmentVariableA(SERIALKIV_DIAGNOSTICS_SETTING, (folder_ / kLinesFile).string().c_str());
 }
 
 DiagnosticsCapture::~DiagnosticsCapture() {
-    SetEnvironmentVariableA(kSetting, nullptr);
+    SetEnvironmentVariableA(SERIALKIV_DIAGNOSTICS_SETTING, nullptr);
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
 }

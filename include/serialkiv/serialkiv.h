@@ -13,6 +13,10 @@
 #define SERIALKIV_API __attribute__((visibility("default")))
 #endif
 
+/* The environment variable that the module reads for its diagnostics
+   lines (docs/diagnostics.md): unset, it writes none. */
+#define SERIALKIV_DIAGNOSTICS_SETTING "SERIALKIV_DIAGNOSTICS"
+
 /* One entry of the change records that the host hands to the expert. */
 typedef struct ChangeRecord {
     IcwzObject* object;

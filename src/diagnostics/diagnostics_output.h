@@ -13,9 +13,10 @@
 #include <atomic>
 #include <cstddef>
 
+#include "serialkiv/serialkiv.h"
 #include "win32.h"
 
-inline constexpr char kDiagnosticsSetting[] = "SERIALKIV_DIAGNOSTICS";
+inline constexpr char kDiagnosticsSetting[] = SERIALKIV_DIAGNOSTICS_SETTING;
 
 // When the setting is read.
 enum class SettingReading {

@@ -16,11 +16,12 @@
 #include <vector>
 
 #include "call_recorder.h"
+#include "serialkiv/serialkiv.h"
 #include "support/module_fixture.h"
 #include "support/scratch_files.h"
 #include "win32.h"
 
-inline constexpr char kDiagnosticsVariable[] = "SERIALKIV_DIAGNOSTICS";
+inline constexpr char kDiagnosticsVariable[] = SERIALKIV_DIAGNOSTICS_SETTING;
 
 // Sets the variable, or removes it for a null value; removes it again at the end.
 // The import and the board comparison read the variable only while the last
