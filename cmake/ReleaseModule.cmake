@@ -21,6 +21,12 @@ add_link_options(-Wl,--defsym=__ZN9__gnu_cxx27__verbose_terminate_handlerEv=_abo
 # bring its text-carrying exception classes and both string types (80 KB).
 add_link_options(-Wl,--defsym=__ZSt20__throw_length_errorPKc=___cxa_throw_bad_array_new_length)
 
+# --- Binary scan: the stack protector, the no-SEH flag, the load
+# configuration and read-only resources (cmake/ImageHardening.cmake), for
+# the module as for the packaged tools. sk_release_image applies them.
+include(${CMAKE_CURRENT_LIST_DIR}/ImageHardening.cmake)
+# --- end of the binary scan's block
+
 # Splits the debug information of a built DLL into <name>.debug beside it
 # and leaves a .gnu_debuglink section in the DLL through which debuggers
 # find it. objcopy stamps the PE header with the time unless
@@ -35,6 +41,8 @@ function(sk_release_image target)
             ${CMAKE_OBJCOPY} --strip-all --add-gnu-debuglink=$<TARGET_FILE_NAME:${target}>.debug
             $<TARGET_FILE_NAME:${target}>
     WORKING_DIRECTORY $<TARGET_FILE_DIR:${target}>
+    COMMAND ${SK_FINISH_IMAGE} $<TARGET_FILE_NAME:${target}> ${CMAKE_BINARY_DIR}/${target}.map
     COMMENT "Debug information of ${target} into $<TARGET_FILE_NAME:${target}>.debug"
     VERBATIM)
+  sk_harden_image(${target})
 endfunction()
