@@ -81,15 +81,18 @@ class Image:
         """File offset of the end of the last section's raw data."""
         return max((s.PointerToRawData + s.SizeOfRawData for s in self.pe.sections), default=0)
 
-    def overlay(self):
-        """The bytes after the last section other than the certificate table
-        (a signature), which is meant to sit there."""
-        end, size = self.data_end(), len(self.data)
+    def beyond(self, end):
+        """The bytes after file offset `end` other than the certificate table
+        (a signature, meant to sit at the end) and the zeros that align it."""
         certificates = self.directory(CERTIFICATES)
         if certificates and certificates.VirtualAddress >= end:
             at = certificates.VirtualAddress  # a file offset, not an RVA
-            return self.data[end:at].rstrip(b"\0") + self.data[at + certificates.Size:size]
-        return self.data[end:size]
+            return self.data[end:at].rstrip(b"\0") + self.data[at + certificates.Size:]
+        return self.data[end:]
+
+    def overlay(self):
+        """What follows the last section, but for a signature."""
+        return self.beyond(self.data_end())
 
 
 def section_name(section):
@@ -256,7 +259,7 @@ def only_section_names(image):
     held = set(table[4:].rstrip(b"\0").split(b"\0")) if size > 4 else set()
     if held != used:
         return f"the string table holds {sorted(held - used)} beyond the sections' names"
-    if image.data[at + size:len(image.data)] and image.directory(CERTIFICATES).VirtualAddress != at + size:
+    if image.beyond(at + size):
         return "bytes after the string table that are not a signature"
     return None
 
