@@ -23,6 +23,8 @@ DYNAMIC_BASE, HIGH_ENTROPY_VA, NX_COMPAT, NO_SEH, GUARD_CF = 0x40, 0x20, 0x100, 
 RELOCS_STRIPPED = 0x1
 SCN_SHARED, SCN_EXECUTE, SCN_WRITE = 0x10000000, 0x20000000, 0x80000000
 PE32_PLUS = 0x20B
+# What a damaged image makes pefile or the rules raise.
+UNREADABLE = (ValueError, IndexError, KeyError, AttributeError, TypeError, pefile.PEFormatError)
 IMPORTS, RESOURCES, CERTIFICATES, RELOCATIONS, LOAD_CONFIG, IAT = 1, 2, 4, 5, 10, 12
 # A 32-bit image's security cookie as the linker leaves it: the loader
 # replaces exactly this value with a random one.
@@ -265,7 +267,7 @@ def only_section_names(image):
 
 
 @dataclass
-class Exception_:
+class RuleException:
     rule: str
     files: str  # a pattern of the path within the package
     reason: str
@@ -273,9 +275,9 @@ class Exception_:
 
 
 EXCEPTIONS = [
-    Exception_("control-flow-guard", "*",
+    RuleException("control-flow-guard", "*",
                "GCC emits no Control Flow Guard tables or checks for this target (docs/security.md)"),
-    Exception_("no-coff-symbols", "serialkiv.dll",
+    RuleException("no-coff-symbols", "serialkiv.dll",
                "the string table holds the names .gnu_debuglink and .eh_frame, by which gdb and winedbg "
                "find serialkiv.dll.debug and the unwind tables (docs/security.md)", only_section_names),
 ]
@@ -299,7 +301,7 @@ def scan(image, exceptions):
                 if narrower:
                     faults.append(f"{image.name}: {rule.name}: beyond its exception: {narrower}")
                 excepted.append(rule.name)
-        except (ValueError, pefile.PEFormatError) as error:
+        except UNREADABLE as error:
             faults.append(f"{image.name}: {rule.name}: the image cannot be read: {error}")
     return faults, excepted
 
@@ -310,9 +312,12 @@ def images_of(path):
     if path.is_dir():
         files = ((str(f.relative_to(path)), f.read_bytes()) for f in sorted(path.rglob("*")) if f.is_file())
     else:
-        with zipfile.ZipFile(path) as archive:
-            files = [(re.sub(r"^[^/]+/", "", entry.filename), archive.read(entry))
-                     for entry in archive.infolist() if not entry.is_dir()]
+        try:
+            with zipfile.ZipFile(path) as archive:
+                files = [(re.sub(r"^[^/]+/", "", entry.filename), archive.read(entry))
+                         for entry in archive.infolist() if not entry.is_dir()]
+        except (OSError, zipfile.BadZipFile) as error:
+            sys.exit(f"{path}: neither a folder nor a zip archive that can be read: {error}")
     for name, data in files:
         if not name.lower().endswith((".dll", ".exe")):
             continue  # serialkiv.dll.debug is PE too, but no loader maps it
@@ -332,7 +337,7 @@ def main():
         count += 1
         try:
             image = Image(name, data)
-        except pefile.PEFormatError as error:
+        except UNREADABLE as error:
             faults.append(f"{name}: the image cannot be read: {error}")
             continue
         found, excepted = scan(image, exceptions)
