@@ -31,7 +31,8 @@ include(${CMAKE_CURRENT_LIST_DIR}/ImageHardening.cmake)
 # and leaves a .gnu_debuglink section in the DLL through which debuggers
 # find it. objcopy stamps the PE header with the time unless
 # SOURCE_DATE_EPOCH says otherwise: 0, as the linker leaves it.
-# The linker map beside it tells what takes the space.
+# The linker map beside it tells what takes the space, and where the load
+# configuration is, which the last step enters in the image's header.
 function(sk_release_image target)
   target_link_options(${target} PRIVATE -Wl,-Map=${CMAKE_BINARY_DIR}/${target}.map)
   add_custom_command(TARGET ${target} POST_BUILD
@@ -40,8 +41,8 @@ function(sk_release_image target)
     COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0
             ${CMAKE_OBJCOPY} --strip-all --add-gnu-debuglink=$<TARGET_FILE_NAME:${target}>.debug
             $<TARGET_FILE_NAME:${target}>
-    WORKING_DIRECTORY $<TARGET_FILE_DIR:${target}>
     COMMAND ${SK_FINISH_IMAGE} $<TARGET_FILE_NAME:${target}> ${CMAKE_BINARY_DIR}/${target}.map
+    WORKING_DIRECTORY $<TARGET_FILE_DIR:${target}>
     COMMENT "Debug information of ${target} into $<TARGET_FILE_NAME:${target}>.debug"
     VERBATIM)
   sk_harden_image(${target})

@@ -9,8 +9,8 @@ file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/maps)
 
 # The packaged tools, and every other program and DLL built here, meet the
 # module's binary scan as far as their toolchain allows
-# (cmake/ImageHardening.cmake; packaging/CMakeLists.txt makes the tools'
-# resources read-only). Their targets exist once the whole project is read.
+# (cmake/ImageHardening.cmake; packaging/CMakeLists.txt finishes the
+# packaged tools' images). Their targets exist once the whole project is read.
 include(${CMAKE_CURRENT_LIST_DIR}/../cmake/ImageHardening.cmake)
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL sk_harden_images_below ${CMAKE_SOURCE_DIR})
 function(sk_harden_images_below directory)
