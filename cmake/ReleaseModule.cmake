@@ -21,11 +21,18 @@ add_link_options(-Wl,--defsym=__ZN9__gnu_cxx27__verbose_terminate_handlerEv=_abo
 # bring its text-carrying exception classes and both string types (80 KB).
 add_link_options(-Wl,--defsym=__ZSt20__throw_length_errorPKc=___cxa_throw_bad_array_new_length)
 
+# --- Binary scan: the stack protector, the no-SEH flag, the load
+# configuration and read-only resources (cmake/ImageHardening.cmake), for
+# the module as for the packaged tools. sk_release_image applies them.
+include(${CMAKE_CURRENT_LIST_DIR}/ImageHardening.cmake)
+# --- end of the binary scan's block
+
 # Splits the debug information of a built DLL into <name>.debug beside it
 # and leaves a .gnu_debuglink section in the DLL through which debuggers
 # find it. objcopy stamps the PE header with the time unless
 # SOURCE_DATE_EPOCH says otherwise: 0, as the linker leaves it.
-# The linker map beside it tells what takes the space.
+# The linker map beside it tells what takes the space, and where the load
+# configuration is, which the last step enters in the image's header.
 function(sk_release_image target)
   target_link_options(${target} PRIVATE -Wl,-Map=${CMAKE_BINARY_DIR}/${target}.map)
   add_custom_command(TARGET ${target} POST_BUILD
@@ -34,7 +41,9 @@ function(sk_release_image target)
     COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0
             ${CMAKE_OBJCOPY} --strip-all --add-gnu-debuglink=$<TARGET_FILE_NAME:${target}>.debug
             $<TARGET_FILE_NAME:${target}>
+    COMMAND ${SK_FINISH_IMAGE} $<TARGET_FILE_NAME:${target}> ${CMAKE_BINARY_DIR}/${target}.map
     WORKING_DIRECTORY $<TARGET_FILE_DIR:${target}>
     COMMENT "Debug information of ${target} into $<TARGET_FILE_NAME:${target}>.debug"
     VERBATIM)
+  sk_harden_image(${target})
 endfunction()

@@ -1,12 +1,21 @@
 # What signing needs, checked alike when a release build is configured and
-# when the package step signs: a certificate and its key, both files that
-# exist, and osslsigncode. Stops with a message naming what is missing.
+# when the package step signs: a PKCS#12 file, or else a certificate and its
+# key; each a file that exists; and osslsigncode. Stops with a message
+# naming what is missing.
 #
-# `certName` and `keyName` name the two in the messages; empty, the
-# messages speak of signing. The variable `toolVariable` names
+# `pkcs12Name`, `certName` and `keyName` name the three in the messages;
+# empty, the messages speak of signing. The variable `toolVariable` names
 # osslsigncode: looked up when it is empty, and set for the caller.
-function(sk_check_signing toolVariable cert certName key keyName)
-  foreach(which cert key)
+function(sk_check_signing toolVariable pkcs12 pkcs12Name cert certName key keyName)
+  if(NOT pkcs12 STREQUAL "")
+    set(needed pkcs12)
+    if(NOT cert STREQUAL "" OR NOT key STREQUAL "")
+      message(FATAL_ERROR "signing takes a PKCS#12 file or a certificate and its key, not both")
+    endif()
+  else()
+    set(needed cert key)
+  endif()
+  foreach(which IN LISTS needed)
     set(file "${${which}}")
     set(name "${${which}Name}")
     if(file STREQUAL "")

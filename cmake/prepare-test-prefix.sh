@@ -7,6 +7,7 @@ kind=$1 prefix=$2 runner=$3
 shift 3
 if [ "$kind" = wine ]; then
   WINEPREFIX="$prefix" "$runner" cmd /c exit 0 >/dev/null
+  prefix=$(WINEPREFIX="$prefix" "$runner" --prefix)
 fi
 mkdir -p "$prefix/drive_c"
 # Driver files that an earlier run could only move aside (the loader still

@@ -73,8 +73,8 @@ done < <(cat "$work/promised.txt" "$expected")
 # block shows them (Wine's debugstr channel carries what OutputDebugStringA
 # was given; the thread number is the README's). Whatever the program's
 # status after a failed detection, the lines are what is checked.
-rm "$WINEPREFIX/drive_c/vy-rt/system/serial-rack.json"
-(cd "$root" && SERIALKIV_DIAGNOSTICS=debugger WINEARCH=win32 WINEDEBUG=warn+debugstr wine sample-host/sample-host-gnu.exe) \
+rm "$("$wine" --prefix)/drive_c/vy-rt/system/serial-rack.json"
+(cd "$root" && SERIALKIV_DIAGNOSTICS=debugger SERIALKIV_WINEDEBUG=warn+debugstr "$wine" sample-host/sample-host-gnu.exe) \
   >"$work/refusal.out" 2>"$work/refusal.err" || true
 sed -n 's/^[0-9a-f]*:warn:debugstr:OutputDebugStringA "\(.*\)\\n"$/\1/p' "$work/refusal.err" \
   | sed -e 's/\\"/"/g' -e 's/\\\\/\\/g' -e 's/^serialkiv [0-9]*:/serialkiv 4711:/' >"$work/refusal.told"

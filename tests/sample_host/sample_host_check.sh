@@ -14,7 +14,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 export WINEPREFIX=$work/wineprefix
 mkdir -p "$work"
 "$wine" cmd /c exit 0 >/dev/null 2>&1 || fail "no Wine prefix in $WINEPREFIX"
-system=$WINEPREFIX/drive_c/vy-rt/system
+system=$("$wine" --prefix)/drive_c/vy-rt/system
 mkdir -p "$system"
 cp -f "$driver" "$system/serial.dll"
 cp -f "$simulator" "$system/simserial.dll"
