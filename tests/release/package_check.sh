@@ -156,11 +156,11 @@ tool() {  # tools folder, output file, arguments...
     || { cat "$out" "$out.err"; fail "$folder/serialkiv-host.exe $* failed"; }
 }
 tool "unpacked/$name/tools" packaged-version.out --version
-grep -qF "$name\\serialkiv.dll: $version.0" "$work/packaged-version.out" \
+grep -qF "$name\\serialkiv.dll: ${version%%-*}.0" "$work/packaged-version.out" \
   || { cat "$work/packaged-version.out"; fail "the packaged serialkiv-host.exe does not find the packaged module by default"; }
 for binary in serial.dll simserial.dll cwzutils.dll; do
   tool "unpacked/$name/tools" version-$binary.out --version --module "unpacked/$name/tools/$binary"
-  grep -qF "$binary: $version.0" "$work/version-$binary.out" \
+  grep -qF "$binary: ${version%%-*}.0" "$work/version-$binary.out" \
     || { cat "$work/version-$binary.out"; fail "tools/$binary has no version $version"; }
 done
 tool "unpacked/$name/tools" packaged.out detect rack.json --store packaged-store.json
