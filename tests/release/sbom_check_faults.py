@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The SBOM check rejects a broken document, naming what is wrong: each case
 breaks one thing in the package's valid SBOM and must fail with its
-message. Arguments: the package's archive, a work folder (emptied first)."""
+message. Arguments: the package's archive, a work folder (emptied first),
+the supplier as LICENSE names it."""
 import copy
 import json
 import shutil
@@ -10,7 +11,7 @@ import sys
 import zipfile
 from pathlib import Path
 
-archive, work = Path(sys.argv[1]), Path(sys.argv[2])
+archive, work, supplier = Path(sys.argv[1]), Path(sys.argv[2]), sys.argv[3]
 shutil.rmtree(work, ignore_errors=True)
 zipfile.ZipFile(archive).extractall(work)
 root = work / archive.stem
@@ -24,6 +25,14 @@ def module(document):
 
 def library(document):
     return next(p for p in document["packages"] if p["name"] == "g++-mingw-w64-i686-win32")
+
+
+def archive_package(document):
+    return next(p for p in document["packages"] if p.get("filesAnalyzed"))
+
+
+def file_entry(document, name):
+    return next(f for f in document["files"] if f["fileName"] == "./" + name)
 
 
 def drop(key):
@@ -58,6 +67,29 @@ CASES = [
     ("a binary left out", lambda d: d["packages"].remove(module(d)), "no package for serialkiv.dll"),
     ("a library of the notices left out", lambda d: d["packages"].remove(library(d)),
      "the notices name g++-mingw-w64-i686-win32"),
+    ("a file left out", lambda d: d["files"].remove(file_entry(d, "serialkiv.dll.debug")),
+     "no file entry for serialkiv.dll.debug"),
+    ("a file of a wrong SHA-1", lambda d: file_entry(d, "include/serialkiv/serialkiv.h")["checksums"][0]
+     .update(checksumValue="1" * 40), "include/serialkiv/serialkiv.h: SHA1 " + "1" * 40),
+    ("a file that is not there", lambda d: file_entry(d, "LICENSE").update(fileName="./LICENCE"),
+     "the file entry LICENCE names no file of the package"),
+    ("a wrong verification code",
+     lambda d: archive_package(d)["packageVerificationCode"].update(packageVerificationCodeValue="2" * 40),
+     "verification code is not"),
+    ("a Debian package without its package URL", lambda d: library(d).pop("externalRefs"),
+     "no package URL pkg:deb/debian/g++-mingw-w64-i686-win32@"),
+    ("a package URL of another version", lambda d: library(d)["externalRefs"][0].update(
+        referenceLocator="pkg:deb/debian/g++-mingw-w64-i686-win32@1.0?arch=amd64"),
+     "no package URL pkg:deb/debian/g++-mingw-w64-i686-win32@"),
+    ("a Debian package without download location", lambda d: library(d).update(downloadLocation="NOASSERTION"),
+     "no download location"),
+    ("a binary of another supplier", lambda d: module(d).update(supplier="Organization: serialkiv project"),
+     "supplier Organization: serialkiv project"),
+    ("a creating tool without version", lambda d: d["creationInfo"].update(creators=["Tool: serialkiv packaging"]),
+     "no creating tool with its version"),
+    ("a LicenseRef that points to a file", lambda d: d["hasExtractedLicensingInfos"][0].update(
+        extractedText="each text is in THIRD-PARTY-NOTICES.txt, section mingw-w64."),
+     "the text of LicenseRef-mingw-w64-further is not a licence text of the notices"),
 ]
 
 faults = []
@@ -66,8 +98,8 @@ faults = []
 def run(document):
     path = work / "sbom.json"
     path.write_text(json.dumps(document))
-    return subprocess.run([sys.executable, check, path, "--root", root, "--notices", root / "THIRD-PARTY-NOTICES.txt"],
-                          capture_output=True, text=True)
+    return subprocess.run([sys.executable, check, path, "--root", root, "--notices", root / "THIRD-PARTY-NOTICES.txt",
+                           "--supplier", supplier], capture_output=True, text=True)
 
 
 if run(valid).returncode != 0:
