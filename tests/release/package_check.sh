@@ -115,7 +115,7 @@ for file in "$notices" "$root/THIRD-PARTY-NOTICES-MODULE.txt"; do
   head -1 "$file" | grep -qF ", supplied by $supplier"$'\r' || fail "$file does not name the supplier $supplier"
 done
 python3 "$source/tests/release/sbom_check.py" "$root/serialkiv.spdx.json" --root "$root" --notices "$notices" \
-  --supplier "$supplier" || fail "serialkiv.spdx.json is not a valid SBOM of the package"
+  || fail "serialkiv.spdx.json is not a valid SBOM of the package"
 
 # The build record: the commit, the time of every entry, each part of the
 # toolchain, and the checksum of every file but itself and SHA256SUMS;

@@ -9,8 +9,8 @@ every file of the package listed with its SHA-1 and SHA-256 (but the
 document itself and SHA256SUMS), in the archive's package with the right
 verification code; each Debian package of the notices present with its
 version, a package URL of that name, version and architecture, and a
-download location; the package's own elements supplied by the supplier
-given; a creating tool with its version; and the text of each LicenseRef-
+download location; the package's own elements supplied by the holder
+that its LICENSE names; a creating tool with its version; and the text of each LicenseRef-
 the licence itself as the package's notices give it, not a pointer to
 them. Prints each fault; exits 1 if there is any."""
 import argparse
@@ -104,6 +104,12 @@ def file_faults(sbom, root):
     return faults
 
 
+def supplier_of(licence):
+    """The holder that the copyright line of the package's LICENSE names."""
+    line = next((line for line in licence.read_text().splitlines() if line.startswith("Copyright ")), "")
+    return re.sub(r"^Copyright \(c\) [0-9, -]+ ", "", line)
+
+
 def origin_faults(sbom, supplier):
     """Debian's packages with their package URL and download location; the
     package's own supplied and originated by the supplier; a creating tool
@@ -134,7 +140,6 @@ def main():
     parser.add_argument("sbom", type=Path)
     parser.add_argument("--root", type=Path, required=True, help="the unpacked package's folder")
     parser.add_argument("--notices", type=Path, required=True, help="the package's full notices")
-    parser.add_argument("--supplier", required=True, help="who supplies the package, as LICENSE names it")
     args = parser.parse_args()
     schema = json.loads((Path(__file__).parent / "spdx-2.3.schema.json").read_text())
     try:
@@ -190,7 +195,7 @@ def main():
                 if (name, version) not in versions:
                     faults.append(f"the notices name {name} {version}, the document does not")
     faults += file_faults(sbom, args.root)
-    faults += origin_faults(sbom, args.supplier)
+    faults += origin_faults(sbom, supplier_of(args.root / "LICENSE"))
     for info in sbom.get("hasExtractedLicensingInfos", []):
         if info["extractedText"].replace("\r\n", "\n").strip() not in notices:
             faults.append(f"the text of {info['licenseId']} is not a licence text of the notices")

@@ -1,8 +1,7 @@
 #!/usr/bin/env python3
 """The SBOM check rejects a broken document, naming what is wrong: each case
 breaks one thing in the package's valid SBOM and must fail with its
-message. Arguments: the package's archive, a work folder (emptied first),
-the supplier as LICENSE names it."""
+message. Arguments: the package's archive, a work folder (emptied first)."""
 import copy
 import json
 import shutil
@@ -11,7 +10,7 @@ import sys
 import zipfile
 from pathlib import Path
 
-archive, work, supplier = Path(sys.argv[1]), Path(sys.argv[2]), sys.argv[3]
+archive, work = Path(sys.argv[1]), Path(sys.argv[2])
 shutil.rmtree(work, ignore_errors=True)
 zipfile.ZipFile(archive).extractall(work)
 root = work / archive.stem
@@ -99,8 +98,8 @@ faults = []
 def run(document):
     path = work / "sbom.json"
     path.write_text(json.dumps(document))
-    return subprocess.run([sys.executable, check, path, "--root", root, "--notices", root / "THIRD-PARTY-NOTICES.txt",
-                           "--supplier", supplier], capture_output=True, text=True)
+    return subprocess.run([sys.executable, check, path, "--root", root, "--notices", root / "THIRD-PARTY-NOTICES.txt"],
+                          capture_output=True, text=True)
 
 
 if run(valid).returncode != 0:
