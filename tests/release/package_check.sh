@@ -109,6 +109,13 @@ for notice in "GCC RUNTIME LIBRARY EXCEPTION" "mingw-w64" "winpthreads" "Upstrea
   grep -qF -- "$notice" "$notices" || fail "THIRD-PARTY-NOTICES.txt lacks \"$notice\""
 done
 grep -q '^   In tools/' "$root/THIRD-PARTY-NOTICES-MODULE.txt" && fail "the module's notices name a tool"
+# Cut to what the binaries hold: nothing of the other runtimes and programs
+# that the same Debian packages describe.
+for file in "$notices" "$root/THIRD-PARTY-NOTICES-MODULE.txt"; do
+  for foreign in "Digital Mars" "Phobos" "Modula-2" "The Go Authors" "libffi" "gcc-9-source" "mingw-w64-headers/include/d3d"; do
+    grep -qF -- "$foreign" "$file" && fail "$file holds notices of $foreign, which no binary holds"
+  done
+done
 
 # The SBOM: valid, and of the packaged binaries and the notices' libraries.
 for file in "$notices" "$root/THIRD-PARTY-NOTICES-MODULE.txt"; do
