@@ -34,8 +34,7 @@ echo "a binary with code of a package that the list lacks stops the notices step
 import json, sys
 data = json.load(open(sys.argv[1]))
 gcc = next(library for library in data["libraries"] if "g++-mingw-w64-i686-win32" in library["packages"])
-gcc["covered_by"] = {"libgcc_eh.a" if name == "libgcc*.a" else name: words for name, words in gcc["covered_by"].items()}
-gcc["covered_by"]["libgcc.a"] = gcc["covered_by"].pop("libgcc_eh.a")
+gcc["covered_by"]["libgcc.a"] = gcc["covered_by"].pop("libgcc*.a")
 json.dump(data, open(sys.argv[2], "w"))
 PY
 if "$python" "$source/packaging/third_party_notices.py" --libraries "$work/uncovered.json" --title test \
