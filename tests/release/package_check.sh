@@ -109,6 +109,12 @@ for notice in "GCC RUNTIME LIBRARY EXCEPTION" "mingw-w64" "winpthreads" "Upstrea
   grep -qF -- "$notice" "$notices" || fail "THIRD-PARTY-NOTICES.txt lacks \"$notice\""
 done
 grep -q '^   In tools/' "$root/THIRD-PARTY-NOTICES-MODULE.txt" && fail "the module's notices name a tool"
+# The module's own: the GCC runtime's terms and exception, mingw-w64's
+# default licence and that of its start-up code and the members it links.
+for notice in "GCC RUNTIME LIBRARY EXCEPTION" " - libstdc++-v3" "Files: *" "License: ZPL-2.1" "Files: mingw-w64-crt/crt/*" \
+              "License: public-domain"; do
+  grep -qF -- "$notice" "$root/THIRD-PARTY-NOTICES-MODULE.txt" || fail "THIRD-PARTY-NOTICES-MODULE.txt lacks \"$notice\""
+done
 # Cut to what the binaries hold: nothing of the other runtimes and programs
 # that the same Debian packages describe.
 for file in "$notices" "$root/THIRD-PARTY-NOTICES-MODULE.txt"; do
