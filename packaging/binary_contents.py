@@ -51,10 +51,12 @@ class Contents:
     def __init__(self, map_file, folder, own):
         text = Path(map_file).read_text(errors="replace")
         members = text.split("Archive member included", 1)[-1].split("\nDiscarded input sections", 1)[0]
-        archives = {absolute(m.group(1), folder) for m in re.finditer(r"^(\S+?\.a)\(", members, re.M)}
+        self.members = {}  # archive -> the names of the members the link took from it
+        for m in re.finditer(r"^(\S+?\.a)\(([^)\s]+)\)", members, re.M):
+            self.members.setdefault(absolute(m.group(1), folder), set()).add(m.group(2))
         objects = {absolute(m.group(1), folder) for m in re.finditer(r"^LOAD (\S+\.(?:o|obj))$", text, re.M)}
         is_own = lambda path: any(os.path.realpath(path).startswith(root) for root in own)
-        self.linked = {path for path in archives | objects if not is_own(path)}
+        self.linked = {path for path in set(self.members) | objects if not is_own(path)}
         self.own_code = set()
         kept = text.split("Linker script and memory map", 1)[-1]
         for section in INPUT_SECTION.finditer(kept):
@@ -69,6 +71,40 @@ class Contents:
     def code_of(self, marks):
         """The first names of own code that match one of `marks`."""
         return sorted(name for name in self.own_code if any(re.fullmatch(mark, name) for mark in marks))
+
+
+# The name of a compile unit as a build inside the upstream tree records it
+# in the debug information of an object: a path relative to the tree's top.
+UNIT_PATH = re.compile(rb"(?<![A-Za-z0-9_+./-])\./([A-Za-z0-9_+-][A-Za-z0-9_+.-]*(?:/[A-Za-z0-9_+.-]+)+\.(?:c|cc|cpp|S|s))\0")
+
+
+def archive_members(path):
+    """Name -> bytes of each member of a static library (ar format, with
+    GNU long names); empty when the file is no such archive."""
+    data = Path(path).read_bytes()
+    if not data.startswith(b"!<arch>\n"):
+        return {}
+    members, long_names, at = {}, b"", 8
+    while at + 60 <= len(data):
+        header = data[at:at + 60]
+        name, size = header[:16].decode(errors="replace").rstrip(), int(header[48:58].decode().strip() or 0)
+        body = data[at + 60:at + 60 + size]
+        if name == "//":
+            long_names = body
+        elif name.startswith("/") and name[1:].isdigit():
+            offset = int(name[1:])
+            members[long_names[offset:long_names.index(b"/\n", offset)].decode(errors="replace")] = body
+        elif name not in ("/", "/SYM64/"):
+            members[name.rstrip("/")] = body
+        at += 60 + size + (size & 1)
+    return members
+
+
+def unit_path(data):
+    """The upstream path of the source an object was compiled from, when
+    its debug information records one."""
+    found = UNIT_PATH.search(data)
+    return found.group(1).decode() if found else None
 
 
 def own_roots(folders):

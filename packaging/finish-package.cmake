@@ -22,6 +22,7 @@ execute_process(
   COMMAND "${CPACK_SK_PYTHON}" "${CPACK_SK_PACKAGING_DIR}/package_records.py" "${staged}"
           --name "${CPACK_PACKAGE_FILE_NAME}" --version "${CPACK_PACKAGE_VERSION}" --epoch ${epoch}
           --commit "${commit}" --record "${CPACK_SK_LIBRARIES_RECORD}" --source "${CPACK_SK_SOURCE_DIR}" ${builds}
+          --supplier "${CPACK_SK_SUPPLIER}" --copyright "${CPACK_SK_COPYRIGHT}" --download "${CPACK_SK_DOWNLOAD_LOCATION}"
   RESULT_VARIABLE recorded)
 if(NOT recorded EQUAL 0)
   message(FATAL_ERROR "the records of the staged files could not be written")

@@ -1,23 +1,23 @@
 #!/usr/bin/env python3
 """Finishes the staged files of the package once the module is signed: every
 text file gets CRLF line ends (Notepad and the Windows tools read them so),
-then the SBOM (SPDX 2.3 JSON), BUILDINFO.txt with the toolchain, the flags
-and the SHA-256 of every file, and SHA256SUMS of every other file. Nothing
-written holds a path of the build, so that the same commit gives the same
-files from any folder."""
+then BUILDINFO.txt with the toolchain, the Python that runs this, the flags
+and the SHA-256 of every file, the SBOM (SPDX 2.3 JSON) of every file but
+itself and SHA256SUMS, and SHA256SUMS of every other file. Nothing written
+holds a path of the build, so that the same commit gives the same files
+from any folder."""
 import argparse
 import json
+import platform
 import re
 import subprocess
 import sys
 import time
 from pathlib import Path
 
-from spdx_document import document, sha256
+from spdx_document import NOT_LISTED, SBOM, SUMS, document, sha1, sha256
 
-SBOM = "serialkiv.spdx.json"
 BUILDINFO = "BUILDINFO.txt"
-SUMS = "SHA256SUMS"
 # The Debian packages of the toolchain, by what each is.
 TOOLCHAIN = [
     ("GCC, the module's compiler (win32 thread model)", "g++-mingw-w64-i686-win32"),
@@ -27,7 +27,6 @@ TOOLCHAIN = [
     ("MinGW-w64 headers", "mingw-w64-common"),
     ("CMake", "cmake"),
     ("Ninja", "ninja-build"),
-    ("Python, which writes the archive", "python3"),
 ]
 
 
@@ -108,6 +107,9 @@ def main():
     parser.add_argument("--commit", required=True, help="the source commit, as the build record gives it")
     parser.add_argument("--record", type=Path, required=True, help="the notices step's record of the libraries")
     parser.add_argument("--source", type=Path, required=True)
+    parser.add_argument("--supplier", required=True, help="who supplies the package, as LICENSE names it")
+    parser.add_argument("--copyright", required=True, help="the copyright line of LICENSE")
+    parser.add_argument("--download", required=True, help="where the package is served, or NOASSERTION")
     parser.add_argument("--build", nargs=3, action="append", required=True, metavar=("NAME", "FOLDER", "TARGET"),
                         help="a shipped binary, the build folder that made it and its ninja output")
     args = parser.parse_args()
@@ -119,24 +121,28 @@ def main():
         if is_text(data):
             path.write_bytes(crlf(data))
 
-    record = json.loads(args.record.read_text())
-    checksums = {name: sha256(staged / name) for name, _, _ in args.build}
-    sbom = document(args.name, args.version, args.epoch, record, checksums)
-    write_text(staged / SBOM, json.dumps(sbom, indent=2) + "\n")
-
     when = time.strftime("%Y-%m-%d %H:%M:%S UTC", time.gmtime(args.epoch))
     out = [f"Build record of {args.name}", "",
+           f"Version:           {args.version}",
            f"Source commit:     {args.commit}",
            f"SOURCE_DATE_EPOCH: {args.epoch} ({when})", "",
            "Toolchain (Debian 12 packages):"]
     out += [f"  {what}: {package} {debian_version(package)}" for what, package in TOOLCHAIN]
+    out += [f"  Python, which writes the records and the archive: {sys.executable} {platform.python_version()}"]
     out += ["", "Flags (<source> and <build> stand for the source and build folders):"]
     for name, folder, target in args.build:
         compiles, link = flags_of(folder, target, args.source)
         out += [f"  {name}"] + [f"    compile: {flags}" for flags in compiles] + [f"    link:    {link}"]
-    out += ["", "SHA-256 of every other file of the package but SHA256SUMS:"]
-    out += [f"  {sha256(staged / name)}  {name}" for name in files_of(staged) if name not in (BUILDINFO, SUMS)]
+    out += ["", f"SHA-256 of every other file of the package but {SBOM} and {SUMS}, which are written after this:"]
+    out += [f"  {sha256(staged / name)}  {name}" for name in files_of(staged) if name not in (BUILDINFO, *NOT_LISTED)]
     write_text(staged / BUILDINFO, "\n".join(out) + "\n")
+
+    record = json.loads(args.record.read_text())
+    files = {name: (sha1(staged / name), sha256(staged / name)) for name in files_of(staged) if name not in NOT_LISTED}
+    about = {"supplier": args.supplier, "copyright": args.copyright, "download": args.download,
+             "python": platform.python_version()}
+    sbom = document(args.name, args.version, args.epoch, record, files, about)
+    write_text(staged / SBOM, json.dumps(sbom, indent=2) + "\n")
 
     write_text(staged / SUMS, "".join(f"{sha256(staged / name)}  {name}\n" for name in files_of(staged) if name != SUMS))
     return 0

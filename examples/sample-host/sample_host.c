@@ -206,13 +206,14 @@ static void ShowStore(const TinyStore* store) {
 
 /* ---- detection, queries, import ---- */
 
-static void Detect(const Module* module, TinyStore* store, IcwzObject* parent) {
+static HRESULT Detect(const Module* module, TinyStore* store, IcwzObject* parent) {
     uint8_t changed = 2;
     const HRESULT hr = module->detectBoards(&store->storage, parent, &changed);
     printf("SerialKiv_DetectBoards: 0x%08lX, boards changed: %u\n", (unsigned long)hr, (unsigned)changed);
+    return hr;
 }
 
-static void FindBoard(const Module* module, const TinyStore* store, const char* port) {
+static HRESULT FindBoard(const Module* module, const TinyStore* store, const char* port) {
     ObjectId board, boardClass;
     HRESULT hr;
     memset(&board, 0, sizeof board);
@@ -221,9 +222,10 @@ static void FindBoard(const Module* module, const TinyStore* store, const char* 
     printf("SerialKiv_PortFindBoard %s: 0x%08lX", port, (unsigned long)hr);
     if (!SK_FAILED(hr)) printf(", object %d, class %s", NumberOf(store, &board), ClassName(&boardClass));
     printf("\n");
+    return hr;
 }
 
-static void GetInfo(const Module* module, const char* port) {
+static HRESULT GetInfo(const Module* module, const char* port) {
     char label[64];
     U32 maxBaudRate = 0;
     HRESULT hr;
@@ -232,6 +234,7 @@ static void GetInfo(const Module* module, const char* port) {
     printf("SerialKiv_PortGetInfo %s: 0x%08lX", port, (unsigned long)hr);
     if (!SK_FAILED(hr)) printf(", max baud rate %lu, label \"%.63s\"", (unsigned long)maxBaudRate, label);
     printf("\n");
+    return hr;
 }
 
 static void ComparePorts(const Module* module, const char* a, const char* b) {
@@ -273,7 +276,7 @@ static IcwzObject* PortObject(TinyStore* store, const char* port) {
 }
 
 /* A user's edit of two FIFO levels of `port`, handed to the expert. */
-static void ApplyChange(IcwzResourceExpert4* expert, TinyStore* store, const char* port) {
+static HRESULT ApplyChange(IcwzResourceExpert4* expert, TinyStore* store, const char* port) {
     const U32 changed[] = {PropRxFifo, PropTxFifo};
     ChangeRecord record;
     HRESULT hr;
@@ -282,25 +285,32 @@ static void ApplyChange(IcwzResourceExpert4* expert, TinyStore* store, const cha
     record.properties = changed;
     if (record.object == NULL) {
         printf("ApplyPortChanges %s: no such port object\n", port);
-        return;
+        return SK_E_FAIL;
     }
     record.object->lpVtbl->SetU32(record.object, PropRxFifo, 16);
     record.object->lpVtbl->SetU32(record.object, PropTxFifo, 64);
     hr = expert->lpVtbl->ApplyPortChanges(expert, 0, 0, 0, 0, 1, &record);
     printf("ApplyPortChanges %s RxFifo 16 TxFifo 64: 0x%08lX\n", port, (unsigned long)hr);
+    return hr;
 }
 
-static void Import(const Module* module, const char* port) {
+static HRESULT Import(const Module* module, const char* port) {
     const HRESULT hr = module->importAdvancedSettings(0, port, 1, 2, 3, 1);
     printf("SerialKiv_ImportAdvancedSettings %s: 0x%08lX\n", port, (unsigned long)hr);
+    return hr;
 }
 
+/* The calls on COM3, the expert and the detection are meant to succeed;
+   those on COM1 (a built-in port, on no board), COM99 (no such port) and
+   the port class show a refusal. The exit status counts what was meant to
+   succeed and did not, so that a script sees a failed run. */
 int main(void) {
     static TinyStore store;
     Module module;
     IcwzResourceExpert4* expert = NULL;
     IcwzObject* parent;
     HRESULT hr;
+    int failed = 0, freed;
 
     memset(&module, 0, sizeof module);
     if (!LoadModule(&module)) return 1;
@@ -311,30 +321,35 @@ int main(void) {
     printf("cwzCreateResourceExpert of the port class: 0x%08lX\n", (unsigned long)hr);
     hr = module.createExpert(ExpertClassId, (void**)&expert);
     printf("cwzCreateResourceExpert: 0x%08lX\n", (unsigned long)hr);
+    failed += SK_FAILED(hr) || expert == NULL;
     if (expert != NULL) WalkExpert(expert);
 
     TinyStore_Init(&store, module.alloc);
     parent = TinyStore_Create(&store, &kParentClassId);
-    Detect(&module, &store, parent);
+    failed += SK_FAILED(Detect(&module, &store, parent));
     ShowStore(&store);
-    Detect(&module, &store, parent);
+    failed += SK_FAILED(Detect(&module, &store, parent));
 
-    FindBoard(&module, &store, "COM3");
+    failed += SK_FAILED(FindBoard(&module, &store, "COM3"));
     FindBoard(&module, &store, "COM1");
     FindBoard(&module, &store, "COM99");
-    GetInfo(&module, "COM3");
+    failed += SK_FAILED(GetInfo(&module, "COM3"));
     GetInfo(&module, "COM99");
     ComparePorts(&module, "COM3", "COM10");
     ComparePorts(&module, "COM10", "COM3");
     CompareBoards(&module, &store);
-    Import(&module, "COM3");
+    failed += SK_FAILED(Import(&module, "COM3"));
     Import(&module, "COM99");
-    if (expert != NULL) ApplyChange(expert, &store, "COM3");
+    if (expert != NULL) failed += SK_FAILED(ApplyChange(expert, &store, "COM3"));
 
     if (expert != NULL) printf("expert Release: %lu\n", (unsigned long)expert->lpVtbl->Release(expert));
     parent->lpVtbl->Release(parent);
     printf("store references still held: %lu\n", (unsigned long)TinyStore_ReferencesHeld(&store));
+    failed += TinyStore_ReferencesHeld(&store) != 0;
     FreeLibrary(module.utilities);
-    printf("FreeLibrary: %s\n", Yes(FreeLibrary(module.library) != 0));
-    return 0;
+    freed = FreeLibrary(module.library) != 0;
+    printf("FreeLibrary: %s\n", Yes(freed));
+    failed += !freed;
+    if (failed != 0) printf("sample host: %d of the calls meant to succeed failed\n", failed);
+    return failed == 0 ? 0 : 1;
 }

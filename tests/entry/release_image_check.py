@@ -118,7 +118,9 @@ def check_version(dll, data, version, copyright):
         fault(f"{dll} has no version resource")
         return
     words = [int.from_bytes(data[at + 4 * i:at + 4 * i + 4], "little") for i in range(13)]
-    wanted = [int(part) for part in version.split(".")] + [0]
+    # A pre-release (1.2.0-dev) keeps the numbers of its version in the
+    # numeric fields and its whole name in the texts.
+    wanted = [int(part) for part in version.split("-")[0].split(".")] + [0]
     wanted_ms, wanted_ls = (wanted[0] << 16) | wanted[1], (wanted[2] << 16) | wanted[3]
     if (words[2], words[3]) != (wanted_ms, wanted_ls):
         fault(f"{dll}: file version {words[2] >> 16}.{words[2] & 0xFFFF}.{words[3] >> 16}.{words[3] & 0xFFFF}, "

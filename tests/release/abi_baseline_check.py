@@ -48,8 +48,8 @@ def version_faults(taken, project, changelog):
     if version_tuple(taken) > version_tuple(project):
         faults.append(f"the baseline was taken at {taken}, above the project's version {project}")
     with open(changelog, encoding="utf-8") as f:
-        if not re.search(rf"^## \[{re.escape(taken)}\]", f.read(), re.MULTILINE):
-            faults.append(f"CHANGELOG.md has no entry `## [{taken}]` for the baseline's version")
+        if not re.search(rf"^## \[?{re.escape(taken)}\]? - ", f.read(), re.MULTILINE):
+            faults.append(f"CHANGELOG.md has no entry `## {taken} - <date>` for the baseline's version")
     return faults
 
 

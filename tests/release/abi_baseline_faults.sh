@@ -75,7 +75,7 @@ mkdir -p "$work/unreleased"
 cp "$probe" "$bin/cwzutils.dll" "$bin/serialkiv.dll" "$work/unreleased/"
 sed 's/^taken at version: .*/taken at version: 0.9.9/' "$baseline" >"$work/unreleased-baseline.txt"
 baseline=$work/unreleased-baseline.txt
-expect_named unreleased "CHANGELOG.md has no entry \`## [0.9.9]\`"
+expect_named unreleased "CHANGELOG.md has no entry \`## 0.9.9 - <date>\`"
 
 [ $fail -eq 0 ] && echo "the baseline check names a renamed export, swapped slots, an altered identifier and an unreleased baseline version"
 exit $fail

@@ -28,6 +28,25 @@ grep -q "^FAIL: tools/serialkiv-host.exe holds code of .*/fmt/[^ ]*\.h of the De
 [ ! -e "$work/notices.txt" ] || fail "notices were written all the same"
 echo "a binary with code of a package that the list lacks stops the notices step, naming both"
 
+# A linked file whose source no kept part of a free-text copyright file is
+# known to name stops the step too: here the list forgets libgcc_eh.a.
+"$python" - "$source/packaging/third-party-libraries.json" "$work/uncovered.json" <<'PY'
+import json, sys
+data = json.load(open(sys.argv[1]))
+gcc = next(library for library in data["libraries"] if "g++-mingw-w64-i686-win32" in library["packages"])
+gcc["covered_by"]["libgcc.a"] = gcc["covered_by"].pop("libgcc*.a")
+json.dump(data, open(sys.argv[2], "w"))
+PY
+if "$python" "$source/packaging/third_party_notices.py" --libraries "$work/uncovered.json" --title test \
+     --notices "$work/uncovered.txt" --own "$source" --own "$release" \
+     --binary serialkiv.dll "$release/serialkiv.map" "$release" bin/serialkiv.dll >"$work/uncovered.out" 2>&1; then
+  cat "$work/uncovered.out"; fail "the notices step passed with libgcc_eh.a covered by no part of its copyright file"
+fi
+grep -q "^FAIL: the notice of GCC runtime libraries .* no part of the copyright file is known to cover libgcc_eh.a" \
+  "$work/uncovered.out" || { cat "$work/uncovered.out"; fail "no message naming libgcc_eh.a"; }
+[ ! -e "$work/uncovered.txt" ] || fail "notices were written all the same"
+echo "a linked file that no kept part of its copyright file covers stops the notices step, naming it"
+
 # False claims, each put into the release build's notices on its own line.
 notices=$release/packaging/THIRD-PARTY-NOTICES.txt
 prove() {  # notices file

@@ -12,6 +12,9 @@
 set -euo pipefail
 source=$1 release=$2 version=$3 copyright=$4 wine=$5 work=$6
 name=serialkiv-$version-win32
+# The supplier as LICENSE's copyright line names it, which the version
+# resources, the notices and the SBOM repeat.
+supplier=$(sed -E 's/^Copyright \(c\) [0-9, -]+ //' <<<"$copyright")
 fail() { echo "FAIL: $*"; exit 1; }
 
 rm -rf "$work" && mkdir -p "$work/unpacked"
@@ -26,7 +29,7 @@ root=$work/unpacked/$name
 # pictures in docs/images/ stay out).
 from_source=$(cd "$source" && { find docs -path docs/images -prune -o -type f -print; find include/serialkiv -type f; echo LICENSE; echo CHANGELOG.md; echo examples/lab-rack.json; } | sort)
 listed=$(cd "$root" && find . -type f | sed 's|^\./||' | sort)
-wanted=$(printf '%s\n' $from_source INSTALL.txt SHA256SUMS THIRD-PARTY-NOTICES.txt THIRD-PARTY-NOTICES-MODULE.txt \
+wanted=$(printf '%s\n' $from_source INSTALL.txt SECURITY.md SHA256SUMS THIRD-PARTY-NOTICES.txt THIRD-PARTY-NOTICES-MODULE.txt \
   BUILDINFO.txt serialkiv.spdx.json serialkiv.dll serialkiv.dll.debug \
   tools/cwzutils.dll tools/serial.dll tools/serialkiv-host.exe tools/simserial.dll | sort)
 # The sample host's sources and build note.
@@ -61,7 +64,7 @@ done
 # INSTALL.txt names the documents, the licence, the notices and the
 # module's one setting, and the rack that ships.
 install=$root/INSTALL.txt
-for word in LICENSE THIRD-PARTY-NOTICES.txt THIRD-PARTY-NOTICES-MODULE.txt BUILDINFO.txt serialkiv.spdx.json CHANGELOG.md SERIALKIV_DIAGNOSTICS 'examples\lab-rack.json' \
+for word in LICENSE SECURITY.md THIRD-PARTY-NOTICES.txt THIRD-PARTY-NOTICES-MODULE.txt BUILDINFO.txt serialkiv.spdx.json CHANGELOG.md SERIALKIV_DIAGNOSTICS 'examples\lab-rack.json' \
             $(cd "$source/docs" && ls ./*.md | sed 's|^\./||'); do
   grep -qF -- "$word" "$install" || fail "INSTALL.txt does not name $word"
 done
@@ -69,12 +72,27 @@ grep -q RACK.json "$install" && fail "INSTALL.txt names RACK.json, which the pac
 for word in 'examples\sample-host\' 'certutil -hashfile' 'Get-FileHash -Algorithm SHA256'; do
   grep -qF -- "$word" "$install" || fail "INSTALL.txt does not name $word"
 done
-# The setting in the same words in INSTALL.txt and docs/diagnostics.md.
-words() { tr -d '`\r' <"$1" | tr -s ' \n' '  '; }
-shared=$(words "$source/packaging/diagnostics-setting.txt" | sed 's/^ *//; s/ *$//')
+# The setting and the security guidance in the same words in INSTALL.txt
+# and their documents: every paragraph of the shared file, with the marks
+# of Markdown (code and emphasis) and the breaks of lines aside.
+words() { tr -d '`*\r' | tr -s ' \n' '  ' | sed 's/^ *//; s/ *$//'; }
+same_words() {  # shared file, document
+  local paragraph
+  while IFS= read -r -d '' paragraph; do
+    grep -qF -- "$(words <<<"$paragraph")" <(words <"$2") \
+      || fail "$2 does not give, in the words of $1:"$'\n'"$paragraph"
+  done < <(awk 'BEGIN { RS = ""; ORS = "\0" } { print }' "$1")
+}
 for file in "$install" "$root/docs/diagnostics.md"; do
-  grep -qF -- "$shared" <(words "$file") || fail "$file does not give the setting in the words of packaging/diagnostics-setting.txt"
+  same_words "$source/packaging/diagnostics-setting.txt" "$file"
 done
+for file in "$install" "$root/docs/security.md"; do
+  same_words "$source/packaging/security-guidance.txt" "$file"
+done
+# SECURITY.md: the versions that receive fixes and where to report.
+security=$root/SECURITY.md
+grep -qF "| ${version%%.*}.$(cut -d. -f2 <<<"$version").x, the newest minor version |" "$security" \
+  && grep -q '^Write to \*\*[^ @]*@[^ ]*\*\*' "$security" || fail "SECURITY.md gives no supported version or no contact"
 
 # The notices: every claim of both proven against the release build's
 # binaries, which the packaged ones are; the full one with each library.
@@ -91,8 +109,24 @@ for notice in "GCC RUNTIME LIBRARY EXCEPTION" "mingw-w64" "winpthreads" "Upstrea
   grep -qF -- "$notice" "$notices" || fail "THIRD-PARTY-NOTICES.txt lacks \"$notice\""
 done
 grep -q '^   In tools/' "$root/THIRD-PARTY-NOTICES-MODULE.txt" && fail "the module's notices name a tool"
+# The module's own: the GCC runtime's terms and exception, mingw-w64's
+# default licence and that of its start-up code and the members it links.
+for notice in "GCC RUNTIME LIBRARY EXCEPTION" " - libstdc++-v3" "Files: *" "License: ZPL-2.1" "Files: mingw-w64-crt/crt/*" \
+              "License: public-domain"; do
+  grep -qF -- "$notice" "$root/THIRD-PARTY-NOTICES-MODULE.txt" || fail "THIRD-PARTY-NOTICES-MODULE.txt lacks \"$notice\""
+done
+# Cut to what the binaries hold: nothing of the other runtimes and programs
+# that the same Debian packages describe.
+for file in "$notices" "$root/THIRD-PARTY-NOTICES-MODULE.txt"; do
+  for foreign in "Digital Mars" "Phobos" "Modula-2" "The Go Authors" "libffi" "gcc-9-source" "mingw-w64-headers/include/d3d"; do
+    grep -qF -- "$foreign" "$file" && fail "$file holds notices of $foreign, which no binary holds"
+  done
+done
 
 # The SBOM: valid, and of the packaged binaries and the notices' libraries.
+for file in "$notices" "$root/THIRD-PARTY-NOTICES-MODULE.txt"; do
+  head -1 "$file" | grep -qF ", supplied by $supplier"$'\r' || fail "$file does not name the supplier $supplier"
+done
 python3 "$source/tests/release/sbom_check.py" "$root/serialkiv.spdx.json" --root "$root" --notices "$notices" \
   || fail "serialkiv.spdx.json is not a valid SBOM of the package"
 
@@ -109,8 +143,13 @@ for package in g++-mingw-w64-i686-win32 g++-mingw-w64-i686-posix binutils-mingw-
     || fail "BUILDINFO.txt does not give $package with its version"
 done
 grep -qE '^    compile: .*-O2' "$buildinfo" && grep -qE '^    link: +-static' "$buildinfo" || fail "BUILDINFO.txt gives no flags"
+grep -qxF "Version:           $version"$'\r' "$buildinfo" || fail "BUILDINFO.txt does not give the version $version"
+# The Python that ran the records: a program that is that version.
+python=$(sed -n 's/^  Python, which writes the records and the archive: \(.*\) \([0-9.]*\)\r$/\1 \2/p' "$buildinfo")
+[ -n "$python" ] && [ "$("${python% *}" -c 'import platform; print(platform.python_version())')" = "${python##* }" ] \
+  || fail "BUILDINFO.txt does not name the Python that ran, with its version: \"$python\""
 recorded=$(sed -n 's/^  \([0-9a-f]\{64\}\)  \(.*\)\r$/\1  \2/p' "$buildinfo")
-[ "$(sed 's/^[0-9a-f]*  //' <<<"$recorded")" = "$(grep -vx -e SHA256SUMS -e BUILDINFO.txt <<<"$wanted")" ] \
+[ "$(sed 's/^[0-9a-f]*  //' <<<"$recorded")" = "$(grep -vx -e SHA256SUMS -e BUILDINFO.txt -e serialkiv.spdx.json <<<"$wanted")" ] \
   || fail "BUILDINFO.txt does not list every file"
 (cd "$root" && sha256sum --quiet -c <<<"$recorded") || fail "the checksums of BUILDINFO.txt do not match the files"
 for folder in "$source" "$release" "$work"; do
@@ -119,10 +158,10 @@ done
 
 # Entries in sorted order, one time for all, fixed permissions; every
 # binary with a version resource of the project's version and copyright.
-python3 - "$archive" "$root" "$version" "$copyright" "$epoch" <<'EOF' || fail "the archive's entries or version resources are not as made"
+python3 - "$archive" "$root" "$version" "$copyright" "$epoch" "$supplier" <<'EOF' || fail "the archive's entries or version resources are not as made"
 import sys, time, zipfile
 from pathlib import Path
-archive, root, version, copyright, epoch = sys.argv[1:6]
+archive, root, version, copyright, epoch, supplier = sys.argv[1:7]
 root = Path(root)
 entries = zipfile.ZipFile(archive).infolist()
 faults = []
@@ -143,6 +182,9 @@ for binary in ["serialkiv.dll", "tools/serialkiv-host.exe", "tools/serial.dll", 
     for text in (version, copyright):
         if (text + "\0").encode("utf-16-le") not in data:
             faults.append(f"{binary}: no \"{text}\" in its version resource")
+    if ("CompanyName\0\0" + supplier + "\0").encode("utf-16-le") not in data \
+            and ("CompanyName\0" + supplier + "\0").encode("utf-16-le") not in data:
+        faults.append(f"{binary}: its version resource's CompanyName is not \"{supplier}\"")
 for fault in faults:
     print("FAIL:", fault)
 sys.exit(1 if faults else 0)
@@ -156,11 +198,11 @@ tool() {  # tools folder, output file, arguments...
     || { cat "$out" "$out.err"; fail "$folder/serialkiv-host.exe $* failed"; }
 }
 tool "unpacked/$name/tools" packaged-version.out --version
-grep -qF "$name\\serialkiv.dll: $version.0" "$work/packaged-version.out" \
+grep -qF "$name\\serialkiv.dll: ${version%%-*}.0" "$work/packaged-version.out" \
   || { cat "$work/packaged-version.out"; fail "the packaged serialkiv-host.exe does not find the packaged module by default"; }
 for binary in serial.dll simserial.dll cwzutils.dll; do
   tool "unpacked/$name/tools" version-$binary.out --version --module "unpacked/$name/tools/$binary"
-  grep -qF "$binary: $version.0" "$work/version-$binary.out" \
+  grep -qF "$binary: ${version%%-*}.0" "$work/version-$binary.out" \
     || { cat "$work/version-$binary.out"; fail "tools/$binary has no version $version"; }
 done
 tool "unpacked/$name/tools" packaged.out detect rack.json --store packaged-store.json

@@ -71,11 +71,15 @@ done < <(cat "$work/promised.txt" "$expected")
 # Without the rack the driver refuses to load: its reason goes to the
 # debugger once, before the module's lines, as the README's second `text`
 # block shows them (Wine's debugstr channel carries what OutputDebugStringA
-# was given; the thread number is the README's). Whatever the program's
-# status after a failed detection, the lines are what is checked.
+# was given; the thread number is the README's). The calls that fail make
+# the program end with status 1.
 rm "$("$wine" --prefix)/drive_c/vy-rt/system/serial-rack.json"
+status=0
 (cd "$root" && SERIALKIV_DIAGNOSTICS=debugger SERIALKIV_WINEDEBUG=warn+debugstr "$wine" sample-host/sample-host-gnu.exe) \
-  >"$work/refusal.out" 2>"$work/refusal.err" || true
+  >"$work/refusal.out" 2>"$work/refusal.err" || status=$?
+[ $status -eq 1 ] || fail "sample-host-gnu.exe ended with status $status when its calls failed, not 1"
+tr -d '' <"$work/refusal.out" | grep -qx 'sample host: [0-9]* of the calls meant to succeed failed' \
+  || fail "sample-host-gnu.exe did not count its failed calls"
 sed -n 's/^[0-9a-f]*:warn:debugstr:OutputDebugStringA "\(.*\)\\n"$/\1/p' "$work/refusal.err" \
   | sed -e 's/\\"/"/g' -e 's/\\\\/\\/g' -e 's/^serialkiv [0-9]*:/serialkiv 4711:/' >"$work/refusal.told"
 while IFS= read -r line; do

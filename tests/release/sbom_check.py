@@ -4,9 +4,15 @@ Schema beside this file; every SPDXID once, every relationship naming
 elements that exist, the document describing each shipped binary; every
 licence expression made of identifiers of the SPDX licence list (Debian's
 node-spdx-license-ids and node-spdx-exceptions) or of LicenseRef- entries
-the document holds; each binary's checksum that of the file beside it; and
-each Debian package of the notices present with its version. Prints each
-fault; exits 1 if there is any."""
+the document holds; each binary's checksum that of the file beside it;
+every file of the package listed with its SHA-1 and SHA-256 (but the
+document itself and SHA256SUMS), in the archive's package with the right
+verification code; each Debian package of the notices present with its
+version, a package URL of that name, version and architecture, and a
+download location; the package's own elements supplied by the holder
+that its LICENSE names; a creating tool with its version; and the text of each LicenseRef-
+the licence itself as the package's notices give it, not a pointer to
+them. Prints each fault; exits 1 if there is any."""
 import argparse
 import hashlib
 import json
@@ -55,6 +61,77 @@ def licence_faults(expression, licences, exceptions, refs):
             return [f"\"{expression}\" is not a well-formed licence expression"]
     if depth or want_term:
         faults.append(f"\"{expression}\" is not a well-formed licence expression")
+    return faults
+
+
+def file_faults(sbom, root):
+    """Every file of the package but the document and SHA256SUMS listed once
+    with its checksums, all in the archive's package, whose verification
+    code is the SHA-1 of their SHA-1s."""
+    faults = []
+    listed = {}
+    for entry in sbom.get("files", []):
+        name = entry["fileName"][2:] if entry["fileName"].startswith("./") else entry["fileName"]
+        if name in listed:
+            faults.append(f"{name} is listed twice")
+        listed[name] = entry
+    unlisted = {"serialkiv.spdx.json", "SHA256SUMS"}
+    present = sorted(path.relative_to(root).as_posix() for path in root.rglob("*") if path.is_file())
+    for name in present:
+        if name in unlisted:
+            continue
+        entry = listed.pop(name, None)
+        if entry is None:
+            faults.append(f"no file entry for {name}")
+            continue
+        data = (root / name).read_bytes()
+        given = {c["algorithm"]: c["checksumValue"] for c in entry["checksums"]}
+        for algorithm, actual in (("SHA1", hashlib.sha1(data)), ("SHA256", hashlib.sha256(data))):
+            if given.get(algorithm) != actual.hexdigest():
+                faults.append(f"{name}: {algorithm} {given.get(algorithm)}, the file's is {actual.hexdigest()}")
+    faults += [f"the file entry {name} names no file of the package" for name in sorted(listed)]
+    archive = [p for p in sbom.get("packages", []) if p.get("filesAnalyzed")]
+    if len(archive) != 1:
+        return faults + [f"{len(archive)} packages with their files analysed, not the archive's one"]
+    ids = {entry["SPDXID"]: entry for entry in sbom.get("files", [])}
+    if sorted(archive[0].get("hasFiles", [])) != sorted(ids):
+        faults.append(f"{archive[0]['SPDXID']} does not hold every file entry")
+    sha1s = sorted({c["algorithm"]: c["checksumValue"] for c in entry["checksums"]}.get("SHA1", "")
+                   for entry in ids.values())
+    code = hashlib.sha1("".join(sha1s).encode()).hexdigest()
+    if archive[0]["packageVerificationCode"]["packageVerificationCodeValue"] != code:
+        faults.append(f"{archive[0]['SPDXID']}: verification code is not {code}, that of its files")
+    return faults
+
+
+def supplier_of(licence):
+    """The holder that the copyright line of the package's LICENSE names."""
+    line = next((line for line in licence.read_text().splitlines() if line.startswith("Copyright ")), "")
+    return re.sub(r"^Copyright \(c\) [0-9, -]+ ", "", line)
+
+
+def origin_faults(sbom, supplier):
+    """Debian's packages with their package URL and download location; the
+    package's own supplied and originated by the supplier; a creating tool
+    named with its version."""
+    faults = []
+    ours = f"Organization: {supplier}"
+    for package in sbom.get("packages", []):
+        if package.get("supplier") == "Organization: Debian":
+            purls = [r["referenceLocator"] for r in package.get("externalRefs", []) if r["referenceType"] == "purl"]
+            wanted = re.compile(rf"pkg:deb/debian/{re.escape(package['name'])}@{re.escape(package['versionInfo'])}"
+                                r"\?arch=[a-z0-9-]+")
+            if not any(wanted.fullmatch(purl) for purl in purls):
+                faults.append(f"{package['SPDXID']}: no package URL pkg:deb/debian/{package['name']}@"
+                              f"{package['versionInfo']}?arch=...")
+            if not package["downloadLocation"].startswith("https://"):
+                faults.append(f"{package['SPDXID']}: no download location")
+        elif package.get("supplier") != ours or package.get("originator") != ours:
+            faults.append(f"{package['SPDXID']}: supplier {package.get('supplier')}, originator "
+                          f"{package.get('originator')}, not {ours}")
+    creators = sbom["creationInfo"]["creators"]
+    if not any(re.fullmatch(r"Tool: \S+-\d+(?:\.\d+)+\S*", creator) for creator in creators):
+        faults.append(f"no creating tool with its version among {creators}")
     return faults
 
 
@@ -110,12 +187,18 @@ def main():
         if given != actual:
             faults.append(f"{binary}: SHA-256 {given}, the file's is {actual}")
     versions = {(package["name"], package.get("versionInfo")) for package in packages}
-    for line in args.notices.read_text().splitlines():
+    notices = args.notices.read_text().replace("\r\n", "\n")
+    for line in notices.splitlines():
         if line.startswith("   Debian packages: "):
             for item in line.split(": ", 1)[1].split(", "):
                 name, version = item.split(" ", 1)
                 if (name, version) not in versions:
                     faults.append(f"the notices name {name} {version}, the document does not")
+    faults += file_faults(sbom, args.root)
+    faults += origin_faults(sbom, supplier_of(args.root / "LICENSE"))
+    for info in sbom.get("hasExtractedLicensingInfos", []):
+        if info["extractedText"].replace("\r\n", "\n").strip() not in notices:
+            faults.append(f"the text of {info['licenseId']} is not a licence text of the notices")
     for fault in faults:
         print("FAIL:", fault)
     return 1 if faults else 0

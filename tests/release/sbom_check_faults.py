@@ -26,6 +26,14 @@ def library(document):
     return next(p for p in document["packages"] if p["name"] == "g++-mingw-w64-i686-win32")
 
 
+def archive_package(document):
+    return next(p for p in document["packages"] if p.get("filesAnalyzed"))
+
+
+def file_entry(document, name):
+    return next(f for f in document["files"] if f["fileName"] == "./" + name)
+
+
 def drop(key):
     return lambda document: document.pop(key)
 
@@ -36,7 +44,8 @@ CASES = [
     ("a namespace with '#'", lambda d: d.update(documentNamespace=d["documentNamespace"] + "#x"), "documentNamespace:"),
     ("a creation time with a zone", lambda d: d["creationInfo"].update(created="2026-12-26T01:01:34+01:00"),
      "creationInfo/created:"),
-    ("an SPDXID with a blank", lambda d: module(d).update(SPDXID="SPDXRef-serialkiv dll"), "packages/0/SPDXID:"),
+    ("an SPDXID with a blank", lambda d: module(d).update(SPDXID="SPDXRef-serialkiv dll"),
+     "SPDXID: 'SPDXRef-serialkiv dll' does not match"),
     ("a short SHA-256", lambda d: module(d)["checksums"][0].update(checksumValue="abc"), "checksumValue:"),
     ("a package without download location", lambda d: library(d).pop("downloadLocation"),
      "'downloadLocation' is a required property"),
@@ -58,6 +67,29 @@ CASES = [
     ("a binary left out", lambda d: d["packages"].remove(module(d)), "no package for serialkiv.dll"),
     ("a library of the notices left out", lambda d: d["packages"].remove(library(d)),
      "the notices name g++-mingw-w64-i686-win32"),
+    ("a file left out", lambda d: d["files"].remove(file_entry(d, "serialkiv.dll.debug")),
+     "no file entry for serialkiv.dll.debug"),
+    ("a file of a wrong SHA-1", lambda d: file_entry(d, "include/serialkiv/serialkiv.h")["checksums"][0]
+     .update(checksumValue="1" * 40), "include/serialkiv/serialkiv.h: SHA1 " + "1" * 40),
+    ("a file that is not there", lambda d: file_entry(d, "LICENSE").update(fileName="./LICENCE"),
+     "the file entry LICENCE names no file of the package"),
+    ("a wrong verification code",
+     lambda d: archive_package(d)["packageVerificationCode"].update(packageVerificationCodeValue="2" * 40),
+     "verification code is not"),
+    ("a Debian package without its package URL", lambda d: library(d).pop("externalRefs"),
+     "no package URL pkg:deb/debian/g++-mingw-w64-i686-win32@"),
+    ("a package URL of another version", lambda d: library(d)["externalRefs"][0].update(
+        referenceLocator="pkg:deb/debian/g++-mingw-w64-i686-win32@1.0?arch=amd64"),
+     "no package URL pkg:deb/debian/g++-mingw-w64-i686-win32@"),
+    ("a Debian package without download location", lambda d: library(d).update(downloadLocation="NOASSERTION"),
+     "no download location"),
+    ("a binary of another supplier", lambda d: module(d).update(supplier="Organization: serialkiv project"),
+     "supplier Organization: serialkiv project"),
+    ("a creating tool without version", lambda d: d["creationInfo"].update(creators=["Tool: serialkiv packaging"]),
+     "no creating tool with its version"),
+    ("a LicenseRef that points to a file", lambda d: d["hasExtractedLicensingInfos"][0].update(
+        extractedText="each text is in THIRD-PARTY-NOTICES.txt, section mingw-w64."),
+     "the text of LicenseRef-mingw-w64-further is not a licence text of the notices"),
 ]
 
 faults = []
