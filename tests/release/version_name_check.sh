@@ -73,7 +73,8 @@ for entry in "${cases[@]}"; do
   if got=$("$cmake" -DCHANGELOG="$work/$name.md" -DPROJECT_VERSION="$version" -P "$rule" 2>"$work/$name.err"); then
     [ "$got" = "$wanted" ] || { echo "FAIL: $name: named \"$got\", wanted \"$wanted\""; fail=1; }
   elif [[ $wanted == refused:* ]]; then
-    grep -qF -- "${wanted#refused: }" "$work/$name.err" \
+    # CMake wraps its messages at a width, wherever the path puts the break.
+    tr -s ' \n' '  ' <"$work/$name.err" | grep -qF -- "${wanted#refused: }" \
       || { echo "FAIL: $name: refused without naming \"${wanted#refused: }\":"; cat "$work/$name.err"; fail=1; }
   else
     echo "FAIL: $name: refused, wanted \"$wanted\":"; cat "$work/$name.err"; fail=1
