@@ -54,7 +54,11 @@ std::vector<ScriptedFault> ScriptedFaults(const simserial::DriverFaults& faults,
             continue;
         }
         const DriverExchange& exchange = exchanges[number - 1];
-        scripted.push_back({failing + ": " + DescribeExchange(number, exchange).text, exchange.resource.value_or("")});
+        // The trace's line without its "driver #N " before the request.
+        const std::string request = DescribeExchange(number, exchange).text;
+        const std::size_t after = request.find(' ', request.find('#'));
+        scripted.push_back({failing + ": " + request.substr(after == std::string::npos ? 0 : after + 1),
+                            exchange.resource.value_or("")});
     }
     return scripted;
 }

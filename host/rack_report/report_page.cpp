@@ -117,7 +117,8 @@ std::string FifoCell(const PortAnswers& answers, const FifoAttributes& fifo) {
     const AttributeAnswer* limits[] = {FindAnswer(answers, fifo.least), FindAnswer(answers, fifo.most),
                                        FindAnswer(answers, fifo.fallback)};
     const bool anyLimit = std::any_of(std::begin(limits), std::end(limits), [](const AttributeAnswer* limit) {
-        return limit != nullptr && limit->kind != AttributeAnswer::Kind::NotReported;
+        return limit != nullptr && limit->kind != AttributeAnswer::Kind::NotReported &&
+               limit->kind != AttributeAnswer::Kind::NotAsked;
     });
     if (!anyLimit) return cell + R"(<span class="limits">no limits reported</span>)";
     return cell + fmt::format(R"(<span class="limits">limits {} to {}, default {}</span>)", AnswerHtml(limits[0]),
