@@ -92,7 +92,10 @@ TEST_F(ReportTool, StoreIsHeldAgainstWhatTheDetectionWrites) {
     ASSERT_NE(text.find(name), std::string::npos);
     WriteScratch("lab.json", text.replace(text.find(name), name.size(), "\"Dual <RS-485>\""));
     ASSERT_EQ(Run({"report", Example("lab-rack.json"), "--store", store, "--html", page}).exitCode, 0);
-    const std::string section = StoreSection(ReadWhole(page));
+    const std::string whole = ReadWhole(page);
+    EXPECT_THAT(whole, HasSubstr("<dt>Store differences</dt><dd>2</dd>"));
+    EXPECT_THAT(whole, HasSubstr("<a href=\"#difference-1\">COM4</a>: <span class=\"kind\">store differs</span>: port changed: RxFifo"));
+    const std::string section = StoreSection(whole);
     EXPECT_THAT(section, HasSubstr("<caption>2 differences between the store and what the detection writes</caption>"));
     EXPECT_THAT(section, HasSubstr("<td>port changed</td><th scope=\"row\">COM4</th><td>RxFifo</td><td>16</td><td>32</td>"));
     EXPECT_THAT(section, HasSubstr("<td>BoardName</td><td>Dual &lt;RS-485&gt;</td><td>Dual RS-485 (SN:1A)</td>"));
