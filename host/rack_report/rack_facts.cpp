@@ -1,6 +1,6 @@
 #include "rack_facts.h"
 
-#include <regex>
+#include <string_view>
 
 #include "json_input.h"
 #include "report_facts.h"
@@ -64,11 +64,17 @@ std::vector<ScriptedFault> ScriptedFaults(const simserial::DriverFaults& faults,
 }
 
 std::vector<std::string> DetectionFailures(const std::vector<std::string>& diagnostics) {
-    static const std::regex failure("serialkiv [0-9]+: SerialKiv_DetectBoards: (.*)");
+    // "serialkiv THREAD: SerialKiv_DetectBoards: WHY"; the call's last line
+    // has its name followed by what it did instead.
+    constexpr std::string_view kLead = "serialkiv ";
+    constexpr std::string_view kCall = ": SerialKiv_DetectBoards: ";
     std::vector<std::string> failures;
-    std::smatch found;
-    for (const std::string& line : diagnostics)
-        if (std::regex_match(line, found, failure)) failures.push_back(found[1].str());
+    for (const std::string_view line : diagnostics) {
+        if (line.substr(0, kLead.size()) != kLead) continue;
+        const std::size_t digits = line.find_first_not_of("0123456789", kLead.size());
+        if (digits == kLead.size() || digits == std::string_view::npos || line.substr(digits, kCall.size()) != kCall) continue;
+        failures.emplace_back(line.substr(digits + kCall.size()));
+    }
     return failures;
 }
 

@@ -1,7 +1,7 @@
 #include "report_problems.h"
 
+#include <algorithm>
 #include <map>
-#include <regex>
 #include <set>
 #include <utility>
 
@@ -62,18 +62,25 @@ private:
         return found == portAnchors_.end() ? kDetectionAnchor : found->second;
     }
 
-    // Each failure line names the port it met, when it met one.
+    // The first port of the report that a failure line names, by a word "COMn".
+    std::string PortNamedIn(const std::string& failure) const {
+        for (std::size_t at = failure.find("COM"); at != std::string::npos; at = failure.find("COM", at + 1)) {
+            const std::size_t end = failure.find_first_not_of("0123456789", at + 3);
+            const std::string name = failure.substr(at, end == std::string::npos ? std::string::npos : end - at);
+            if (name.size() > 3 && portAnchors_.count(name) != 0) return name;
+        }
+        return {};
+    }
+
     void DetectionFailures() {
         if (report_.outcome.succeeded) return;
         if (report_.outcome.failures.empty())
             Add(ProblemKind::DetectionFailed, kDetectionAnchor, "detection",
                 "the detection answered " + report_.outcome.status);
-        static const std::regex portName("COM[0-9]+");
         for (const std::string& failure : report_.outcome.failures) {
-            std::smatch port;
-            const bool named = std::regex_search(failure, port, portName) && portAnchors_.count(port.str()) != 0;
-            Add(ProblemKind::DetectionFailed, named ? AnchorOfPort(port.str()) : std::string(kDetectionAnchor),
-                named ? port.str() : "detection", failure);
+            const std::string port = PortNamedIn(failure);
+            Add(ProblemKind::DetectionFailed, port.empty() ? std::string(kDetectionAnchor) : AnchorOfPort(port),
+                port.empty() ? "detection" : port, failure);
         }
     }
 

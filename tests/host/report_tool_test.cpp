@@ -94,7 +94,7 @@ TEST_F(ReportTool, StoreIsHeldAgainstWhatTheDetectionWrites) {
     ASSERT_EQ(Run({"report", Example("lab-rack.json"), "--store", store, "--html", page}).exitCode, 0);
     const std::string whole = ReadWhole(page);
     EXPECT_THAT(whole, HasSubstr("<dt>Store differences</dt><dd>2</dd>"));
-    EXPECT_THAT(whole, HasSubstr("<a href=\"#difference-1\">COM4</a>: <span class=\"kind\">store differs</span>: port changed: RxFifo"));
+    EXPECT_THAT(whole, HasSubstr("<a href=\"#difference-2\">COM4</a>: <span class=\"kind\">store differs</span>: port changed: RxFifo"));
     const std::string section = StoreSection(whole);
     EXPECT_THAT(section, HasSubstr("<caption>2 differences between the store and what the detection writes</caption>"));
     EXPECT_THAT(section, HasSubstr("<td>port changed</td><th scope=\"row\">COM4</th><td>RxFifo</td><td>16</td><td>32</td>"));
