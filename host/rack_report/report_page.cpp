@@ -81,11 +81,11 @@ std::string AnswerHtml(const AttributeAnswer* answer, std::string (*number)(std:
     if (answer == nullptr) return "not read";
     switch (answer->kind) {
         case AttributeAnswer::Kind::Number:
-            if (IsNotReportedNumber(answer)) return std::to_string(answer->number) + " " + MarkHtml(Mark::NotReportedValue);
+            if (IsNotReportedNumber(answer)) return fmt::format("{} {}", answer->number, MarkHtml(Mark::NotReportedValue));
             return number ? number(answer->number) : std::to_string(answer->number);
         case AttributeAnswer::Kind::Text:
-            return (answer->text.empty() ? std::string("(empty)") : HtmlText(answer->text)) +
-                   (answer->cut ? " " + MarkHtml(Mark::Cut) : std::string());
+            return fmt::format("{}{}", answer->text.empty() ? std::string("(empty)") : HtmlText(answer->text),
+                               answer->cut ? fmt::format(" {}", MarkHtml(Mark::Cut)) : std::string());
         case AttributeAnswer::Kind::Refused: return MarkHtml(Mark::Refused);
         case AttributeAnswer::Kind::NotReported: return "not reported";
         case AttributeAnswer::Kind::OrderDependent:
@@ -113,7 +113,7 @@ void CountAnswers(const PortAnswers& answers, Tally& tally) {
 // The setting, then the limits the port reported for it.
 std::string FifoCell(const PortAnswers& answers, const FifoAttributes& fifo) {
     std::string cell = AnswerHtml(FindAnswer(answers, fifo.setting));
-    if (SettingAgainstLimits(answers, fifo) != LimitSide::Within) cell += " " + MarkHtml(Mark::OutsideLimits);
+    if (SettingAgainstLimits(answers, fifo) != LimitSide::Within) cell += fmt::format(" {}", MarkHtml(Mark::OutsideLimits));
     const AttributeAnswer* limits[] = {FindAnswer(answers, fifo.least), FindAnswer(answers, fifo.most),
                                        FindAnswer(answers, fifo.fallback)};
     const bool anyLimit = std::any_of(std::begin(limits), std::end(limits), [](const AttributeAnswer* limit) {
@@ -152,9 +152,9 @@ std::string PortTable(const std::string& caption, const std::vector<ReportPort>&
                             port.name.empty() ? "(no name)" : HtmlText(port.name));
         for (const PortColumn& column : kPortColumns) {
             if (column.fifo != nullptr) {
-                html += "<td>" + FifoCell(port.answers, *column.fifo) + "</td>";
+                html += fmt::format("<td>{}</td>", FifoCell(port.answers, *column.fifo));
             } else {
-                html += "<td>" + AnswerHtml(FindAnswer(port.answers, column.attribute)) + "</td>";
+                html += fmt::format("<td>{}</td>", AnswerHtml(FindAnswer(port.answers, column.attribute)));
             }
         }
         html += "</tr>\n";
@@ -192,7 +192,7 @@ std::string BoardSection(const RackReport& report, std::size_t index, Tally& tal
     for (const BoardFact& fact : kBoardFacts)
         html += fmt::format("<dt>{}</dt><dd>{}</dd>\n", fact.label, AnswerHtml(BoardAnswer(board, fact.attribute), fact.number));
     html += "</dl>\n";
-    return html + PortTable("Ports of " + heading, board.ports, tally) + "</section>\n";
+    return html + PortTable(fmt::format("Ports of {}", heading), board.ports, tally) + "</section>\n";
 }
 
 // Reported places first, in ascending order; a place not reported last.
@@ -238,24 +238,24 @@ std::string Plural(std::size_t count, const char* one, const char* many) {
 
 std::string ListItems(const std::vector<std::string>& texts) {
     std::string html = "<ul>";
-    for (const std::string& text : texts) html += "<li>" + HtmlText(text) + "</li>";
+    for (const std::string& text : texts) html += fmt::format("<li>{}</li>", HtmlText(text));
     return html + "</ul>";
 }
 
 std::string OutcomeSection(const RackReport& report) {
     const DetectionOutcome& outcome = report.outcome;
     std::string status = HtmlText(outcome.status);
-    if (!outcome.succeeded) status += " " + MarkHtml(Mark::Failed);
+    if (!outcome.succeeded) status += fmt::format(" {}", MarkHtml(Mark::Failed));
     std::string html = fmt::format(
         "<section class=\"outcome\" id=\"{}\">\n<h2>Detection</h2>\n<dl>\n<dt>Status</dt><dd>{}</dd>\n", kDetectionAnchor, status);
-    if (!outcome.failures.empty()) html += "<dt>Why it failed</dt><dd>" + ListItems(outcome.failures) + "</dd>\n";
+    if (!outcome.failures.empty()) html += fmt::format("<dt>Why it failed</dt><dd>{}</dd>\n", ListItems(outcome.failures));
     html += fmt::format("<dt>Objects written</dt><dd>{}: {} and {}</dd>\n<dt>Boards changed</dt><dd>{}</dd>\n",
                         outcome.boardObjects + outcome.portObjects, Plural(outcome.boardObjects, "board object", "board objects"),
                         Plural(outcome.portObjects, "port object", "port objects"), outcome.boardsChanged ? "yes" : "no");
     if (!report.scriptedFaults.empty()) {
         std::vector<std::string> faults;
         for (const ScriptedFault& fault : report.scriptedFaults) faults.push_back(fault.what);
-        html += "<dt>Faults the rack scripts</dt><dd>" + ListItems(faults) + "</dd>\n";
+        html += fmt::format("<dt>Faults the rack scripts</dt><dd>{}</dd>\n", ListItems(faults));
     }
     return html + "</dl>\n</section>\n";
 }
@@ -322,7 +322,7 @@ std::string DiagnosticsSection(const std::vector<std::string>& lines) {
     std::string html = "<section class=\"diagnostics\">\n<h2>Diagnostics lines</h2>\n";
     if (lines.empty()) return html + "<p>The module wrote none.</p>\n</section>\n";
     html += "<ol class=\"diagnostics\">\n";
-    for (const std::string& line : lines) html += "<li><code>" + HtmlText(line) + "</code></li>\n";
+    for (const std::string& line : lines) html += fmt::format("<li><code>{}</code></li>\n", HtmlText(line));
     return html + "</ol>\n</section>\n";
 }
 
@@ -331,7 +331,7 @@ std::string DiagnosticsSection(const std::vector<std::string>& lines) {
 std::string ReportPage(const RackReport& report) {
     Tally tally;
     const std::string hardware = HardwareSections(report, tally);
-    const std::string title = "Rack " + HtmlText(report.rackName);
+    const std::string title = fmt::format("Rack {}", HtmlText(report.rackName));
     std::string page = fmt::format(
         "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
         "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src 'unsafe-inline'\">\n"
