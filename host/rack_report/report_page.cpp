@@ -26,7 +26,7 @@ section.board { border-left: 4px solid #888; padding-left: 0.8em; margin-bottom:
 dl { display: grid; grid-template-columns: max-content auto; gap: 0.1em 1em; margin: 0.4em 0; }
 dt { font-weight: bold; }
 dd { margin: 0; }
-dd, th, td, li, h4, caption { overflow-wrap: anywhere; min-width: 0; }
+dd, td, li, h4, caption { overflow-wrap: anywhere; min-width: 0; }
 table { border-collapse: collapse; margin: 0.4em 0 1em; max-width: 100%; }
 caption { text-align: left; font-weight: bold; padding: 0.2em 0; }
 th, td { border: 1px solid #999; padding: 0.2em 0.5em; text-align: left; vertical-align: top; }
