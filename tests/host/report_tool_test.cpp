@@ -190,6 +190,16 @@ TEST_F(ReportTool, FailedDetectionShowsTheRackAsItsDriverDescribesIt) {
     EXPECT_THAT(html, HasSubstr("<dt>Boards</dt><dd>256 in the rack</dd>"));
 }
 
+TEST_F(ReportTool, FieldRackMarksWhatItListsWhereThePageShowsIt) {
+    const std::string page = Scratch("page.html");
+    ASSERT_EQ(Run({"report", Golden("field-rack.json"), "--html", page}).exitCode, 0);
+    const std::string html = ReadWhole(page);
+    EXPECT_THAT(html, HasSubstr("<td>4294967295 <span class=\"mark not-reported-value\">"));
+    EXPECT_THAT(html, Not(HasSubstr("<td>4294967295<")));
+    EXPECT_THAT(html, HasSubstr("<dd>A name of sixty-four bytes, so that the driver&#39;s buffer is full! <span class=\"mark cut\">"));
+    EXPECT_THAT(html, HasSubstr("<caption>Ports of (empty name)</caption>"));
+}
+
 TEST_F(ReportTool, CaptureShowsReadsItsDriverDoesNotKnowApartFromRefusals) {
     ASSERT_EQ(Run({"capture", Example("lab-rack.json"), "--output", Scratch("capture.json")}).exitCode, 0);
     const std::string captured = Scratch("captured.html"), original = Scratch("original.html");
