@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 struct ReportPort {
     std::string name;     // the port object's name, "COM3"
     PortAnswers answers;  // what the driver answered the detection for it
+    std::string anchor;   // the id of its row in the page, "port-1"
 };
 
 struct ReportBoard {
@@ -29,6 +31,16 @@ struct DetectionOutcome {
     bool boardsChanged = false;
     std::size_t boardObjects = 0;
     std::size_t portObjects = 0;
+    // Why it failed: the module's diagnostics lines that name the failing
+    // request or call, without the call's name before them.
+    std::vector<std::string> failures;
+};
+
+// A fault the rack's driver script plays, and the port it meets (empty
+// for one of the driver as a whole).
+struct ScriptedFault {
+    std::string what;
+    std::string port;
 };
 
 // One thing in which the store file differs from what the detection writes.
@@ -48,12 +60,18 @@ struct StoreComparison {
 struct RackReport {
     std::string rackName;
     DetectionOutcome outcome;
-    std::vector<ReportBoard> boards;  // in the store's order of board objects
+    // Where the hardware shown comes from: the objects the detection wrote,
+    // or, when it failed, the rack as the driver describes it.
+    bool hardwareOfRack = false;
+    std::vector<ReportBoard> boards;  // in the store's order of board objects, or the rack's order
     std::vector<ReportPort> portsOnNoBoard;
+    std::map<std::string, std::size_t> rackBoardOfPort;  // by port name: the rack's board (from 1) that describes it
+    std::vector<ScriptedFault> scriptedFaults;
     std::vector<std::string> diagnostics;  // the lines as the module wrote them
     std::optional<StoreComparison> store;
 };
 
 // One self-contained HTML page: no script, no style sheet, font or image
-// of its own to fetch, and a policy that forbids fetching any.
+// of its own to fetch, and a policy that forbids fetching any. The
+// problems are those of ReportProblems.
 std::string ReportPage(const RackReport& report);

@@ -9,6 +9,8 @@
 #include <fmt/format.h>
 
 #include "html_text.h"
+#include "report_facts.h"
+#include "report_problems.h"
 #include "serialkiv/driver_attributes.h"
 
 namespace {
@@ -24,21 +26,28 @@ section.board { border-left: 4px solid #888; padding-left: 0.8em; margin-bottom:
 dl { display: grid; grid-template-columns: max-content auto; gap: 0.1em 1em; margin: 0.4em 0; }
 dt { font-weight: bold; }
 dd { margin: 0; }
-table { border-collapse: collapse; margin: 0.4em 0 1em; }
+dd, td, li, h4, caption { overflow-wrap: anywhere; min-width: 0; }
+table { border-collapse: collapse; margin: 0.4em 0 1em; max-width: 100%; }
 caption { text-align: left; font-weight: bold; padding: 0.2em 0; }
 th, td { border: 1px solid #999; padding: 0.2em 0.5em; text-align: left; vertical-align: top; }
 thead th { background: #e8e8e8; }
-.limits { display: block; font-size: 0.85em; color: #444; white-space: nowrap; }
-.mark { font-weight: bold; white-space: nowrap; }
+.limits { display: block; font-size: 0.85em; color: #444; }
+.mark { font-weight: bold; }
 .refused { color: #8a1c1c; }
 .order-dependent { color: #7a4a00; }
 .outside-limits { color: #8a1c1c; }
+.not-reported-value { color: #8a1c1c; }
+.cut { color: #7a4a00; }
+.not-asked { color: #555; }
 .failed { color: #8a1c1c; }
+section.problems { border: 2px solid #8a1c1c; padding: 0 1em 0.6em; }
+section.problems h2 { border-bottom: none; margin-top: 0.6em; }
+tr:target, section:target { outline: 3px solid #1c4a8a; }
 ol.diagnostics code { white-space: pre-wrap; word-break: break-all; }
 @media print { body { margin: 0; } a { color: inherit; } }
 )";
 
-enum class Mark { Refused, OrderDependent, OutsideLimits, Failed };
+enum class Mark { Refused, OrderDependent, OutsideLimits, NotReportedValue, Cut, NotAsked, Failed };
 
 struct MarkLook {
     const char* className;
@@ -51,6 +60,9 @@ MarkLook LookOf(Mark mark) {
         case Mark::Refused: return {"refused", "\u2717", "refused"};
         case Mark::OrderDependent: return {"order-dependent", "\u21BB", "order-dependent"};
         case Mark::OutsideLimits: return {"outside-limits", "\u26A0", "outside its limits"};
+        case Mark::NotReportedValue: return {"not-reported-value", "\u26A0", "the not-reported value"};
+        case Mark::Cut: return {"cut", "\u2702", "cut at 64 bytes"};
+        case Mark::NotAsked: return {"not-asked", "\u2205", "not asked"};
         case Mark::Failed: return {"failed", "\u2717", "failed"};
     }
     return {"", "", ""};
@@ -65,67 +77,48 @@ std::string MarkHtml(Mark mark, const std::string& afterWord = {}) {
 // Chassis and slot numbers as the module writes them in display names.
 std::string Signed(std::uint32_t number) { return std::to_string(static_cast<std::int32_t>(number)); }
 
-const AttributeAnswer* Find(const PortAnswers& answers, const std::string& attribute) {
-    const auto found = answers.find(attribute);
-    return found == answers.end() ? nullptr : &found->second;
-}
-
 std::string AnswerHtml(const AttributeAnswer* answer, std::string (*number)(std::uint32_t) = nullptr) {
     if (answer == nullptr) return "not read";
     switch (answer->kind) {
-        case AttributeAnswer::Kind::Number: return number ? number(answer->number) : std::to_string(answer->number);
-        case AttributeAnswer::Kind::Text: return answer->text.empty() ? "(empty)" : HtmlText(answer->text);
+        case AttributeAnswer::Kind::Number:
+            if (IsNotReportedNumber(answer)) return fmt::format("{} {}", answer->number, MarkHtml(Mark::NotReportedValue));
+            return number ? number(answer->number) : std::to_string(answer->number);
+        case AttributeAnswer::Kind::Text:
+            return fmt::format("{}{}", answer->text.empty() ? std::string("(empty)") : HtmlText(answer->text),
+                               answer->cut ? fmt::format(" {}", MarkHtml(Mark::Cut)) : std::string());
         case AttributeAnswer::Kind::Refused: return MarkHtml(Mark::Refused);
         case AttributeAnswer::Kind::NotReported: return "not reported";
         case AttributeAnswer::Kind::OrderDependent:
             return MarkHtml(Mark::OrderDependent, fmt::format(": request {} failed by its number", answer->request));
+        case AttributeAnswer::Kind::NotAsked: return MarkHtml(Mark::NotAsked);
     }
     return "";
 }
 
-// Counts of what the page marks, for the summary.
+// Counts of the reads the page marks, for the summary.
 struct Tally {
     std::size_t refused = 0;
     std::size_t orderDependent = 0;
-    std::size_t outsideLimits = 0;
+    std::size_t notAsked = 0;
 };
 
 void CountAnswers(const PortAnswers& answers, Tally& tally) {
     for (const auto& [attribute, answer] : answers) {
         if (answer.kind == AttributeAnswer::Kind::Refused) ++tally.refused;
         if (answer.kind == AttributeAnswer::Kind::OrderDependent) ++tally.orderDependent;
+        if (answer.kind == AttributeAnswer::Kind::NotAsked) ++tally.notAsked;
     }
-}
-
-struct FifoAttributes {
-    const char* setting;
-    const char* least;
-    const char* most;
-    const char* fallback;
-};
-
-constexpr FifoAttributes kReceiveFifo{kAttributeRxFifo.name, kAttributeFifoRxMin.name, kAttributeFifoRxMax.name,
-                                      kAttributeFifoRxDefault.name};
-constexpr FifoAttributes kTransmitFifo{kAttributeTxFifo.name, kAttributeFifoTxMin.name, kAttributeFifoTxMax.name,
-                                       kAttributeFifoTxDefault.name};
-
-bool IsNumber(const AttributeAnswer* answer) { return answer != nullptr && answer->kind == AttributeAnswer::Kind::Number; }
-
-bool OutsideLimits(const PortAnswers& answers, const FifoAttributes& fifo) {
-    const AttributeAnswer* setting = Find(answers, fifo.setting);
-    const AttributeAnswer* least = Find(answers, fifo.least);
-    const AttributeAnswer* most = Find(answers, fifo.most);
-    if (!IsNumber(setting)) return false;
-    return (IsNumber(least) && setting->number < least->number) || (IsNumber(most) && setting->number > most->number);
 }
 
 // The setting, then the limits the port reported for it.
 std::string FifoCell(const PortAnswers& answers, const FifoAttributes& fifo) {
-    std::string cell = AnswerHtml(Find(answers, fifo.setting));
-    if (OutsideLimits(answers, fifo)) cell += " " + MarkHtml(Mark::OutsideLimits);
-    const AttributeAnswer* limits[] = {Find(answers, fifo.least), Find(answers, fifo.most), Find(answers, fifo.fallback)};
+    std::string cell = AnswerHtml(FindAnswer(answers, fifo.setting));
+    if (SettingAgainstLimits(answers, fifo) != LimitSide::Within) cell += fmt::format(" {}", MarkHtml(Mark::OutsideLimits));
+    const AttributeAnswer* limits[] = {FindAnswer(answers, fifo.least), FindAnswer(answers, fifo.most),
+                                       FindAnswer(answers, fifo.fallback)};
     const bool anyLimit = std::any_of(std::begin(limits), std::end(limits), [](const AttributeAnswer* limit) {
-        return limit != nullptr && limit->kind != AttributeAnswer::Kind::NotReported;
+        return limit != nullptr && limit->kind != AttributeAnswer::Kind::NotReported &&
+               limit->kind != AttributeAnswer::Kind::NotAsked;
     });
     if (!anyLimit) return cell + R"(<span class="limits">no limits reported</span>)";
     return cell + fmt::format(R"(<span class="limits">limits {} to {}, default {}</span>)", AnswerHtml(limits[0]),
@@ -155,31 +148,18 @@ std::string PortTable(const std::string& caption, const std::vector<ReportPort>&
     html += "</tr></thead>\n<tbody>\n";
     for (const ReportPort& port : ports) {
         CountAnswers(port.answers, tally);
-        html += fmt::format("<tr class=\"port\"><th scope=\"row\">{}</th>", HtmlText(port.name));
+        html += fmt::format("<tr class=\"port\" id=\"{}\"><th scope=\"row\">{}</th>", port.anchor,
+                            port.name.empty() ? "(no name)" : HtmlText(port.name));
         for (const PortColumn& column : kPortColumns) {
             if (column.fifo != nullptr) {
-                if (OutsideLimits(port.answers, *column.fifo)) ++tally.outsideLimits;
-                html += "<td>" + FifoCell(port.answers, *column.fifo) + "</td>";
+                html += fmt::format("<td>{}</td>", FifoCell(port.answers, *column.fifo));
             } else {
-                html += "<td>" + AnswerHtml(Find(port.answers, column.attribute)) + "</td>";
+                html += fmt::format("<td>{}</td>", AnswerHtml(FindAnswer(port.answers, column.attribute)));
             }
         }
         html += "</tr>\n";
     }
     return html + "</tbody>\n</table>\n";
-}
-
-// A board's own attribute, as read through the first of its ports that was asked.
-const AttributeAnswer* BoardAnswer(const ReportBoard& board, const std::string& attribute) {
-    for (const ReportPort& port : board.ports)
-        if (const AttributeAnswer* answer = Find(port.answers, attribute)) return answer;
-    return nullptr;
-}
-
-std::optional<std::int32_t> Place(const ReportBoard& board, const char* attribute) {
-    const AttributeAnswer* answer = BoardAnswer(board, attribute);
-    if (!IsNumber(answer)) return std::nullopt;
-    return static_cast<std::int32_t>(answer->number);
 }
 
 std::string Uppercase(std::uint32_t number) { return fmt::format("{} (0x{:X})", number, number); }
@@ -200,14 +180,19 @@ constexpr BoardFact kBoardFacts[] = {
     {"Slot", kAttributeSlotNumber.name, Signed},
 };
 
-std::string BoardSection(const ReportBoard& board, std::size_t index, Tally& tally) {
-    std::string html = fmt::format("<section class=\"board\" aria-labelledby=\"board-{0}\">\n<h4 id=\"board-{0}\">{1}</h4>\n<dl>\n",
-                                   index, HtmlText(board.displayName));
-    html += fmt::format("<dt>Identity</dt><dd>{}</dd>\n", HtmlText(board.identity));
+std::string BoardSection(const RackReport& report, std::size_t index, Tally& tally) {
+    const ReportBoard& board = report.boards[index - 1];
+    const std::string heading = HtmlText(BoardHeading(board));
+    std::string html = fmt::format("<section class=\"board\" aria-labelledby=\"{0}\">\n<h4 id=\"{0}\">{1}</h4>\n<dl>\n",
+                                   BoardAnchor(index), heading);
+    const std::string identity = report.hardwareOfRack ? "none composed: the detection wrote no board object"
+                                 : board.identity.empty() ? "(empty)"
+                                                          : HtmlText(board.identity);
+    html += fmt::format("<dt>Identity</dt><dd>{}</dd>\n", identity);
     for (const BoardFact& fact : kBoardFacts)
         html += fmt::format("<dt>{}</dt><dd>{}</dd>\n", fact.label, AnswerHtml(BoardAnswer(board, fact.attribute), fact.number));
     html += "</dl>\n";
-    return html + PortTable("Ports of " + HtmlText(board.displayName), board.ports, tally) + "</section>\n";
+    return html + PortTable(fmt::format("Ports of {}", heading), board.ports, tally) + "</section>\n";
 }
 
 // Reported places first, in ascending order; a place not reported last.
@@ -227,11 +212,14 @@ std::string HardwareSections(const RackReport& report, Tally& tally) {
         places[chassis][KeyOf(Place(board, kAttributeSlotNumber.name))].push_back(i);
     }
     std::string html;
+    if (report.hardwareOfRack)
+        html += "<p class=\"rack-described\">The detection failed, so the boards and ports below are the rack as its driver "
+                "describes it, with its boards as the rack lists them: not objects the module wrote.</p>\n";
     for (const auto& [chassis, slots] : places) {
         html += fmt::format("<section class=\"chassis\">\n<h2>{}</h2>\n", PlaceHeading("Chassis", chassis));
         for (const auto& [slot, boards] : slots) {
             html += fmt::format("<section class=\"slot\">\n<h3>{}</h3>\n", PlaceHeading("Slot", slot));
-            for (const std::size_t i : boards) html += BoardSection(report.boards[i], i + 1, tally);
+            for (const std::size_t i : boards) html += BoardSection(report, i + 1, tally);
             html += "</section>\n";
         }
         html += "</section>\n";
@@ -248,28 +236,68 @@ std::string Plural(std::size_t count, const char* one, const char* many) {
     return fmt::format("{} {}", count, count == 1 ? one : many);
 }
 
-std::string OutcomeSection(const DetectionOutcome& outcome) {
-    std::string status = HtmlText(outcome.status);
-    if (!outcome.succeeded) status += " " + MarkHtml(Mark::Failed);
-    return fmt::format(
-        "<section class=\"outcome\">\n<h2>Detection</h2>\n<dl>\n<dt>Status</dt><dd>{}</dd>\n"
-        "<dt>Objects written</dt><dd>{}: {} and {}</dd>\n<dt>Boards changed</dt><dd>{}</dd>\n</dl>\n</section>\n",
-        status, outcome.boardObjects + outcome.portObjects, Plural(outcome.boardObjects, "board object", "board objects"),
-        Plural(outcome.portObjects, "port object", "port objects"), outcome.boardsChanged ? "yes" : "no");
+std::string ListItems(const std::vector<std::string>& texts) {
+    std::string html = "<ul>";
+    for (const std::string& text : texts) html += fmt::format("<li>{}</li>", HtmlText(text));
+    return html + "</ul>";
 }
 
-std::string SummarySection(const RackReport& report, const Tally& tally) {
+std::string OutcomeSection(const RackReport& report) {
+    const DetectionOutcome& outcome = report.outcome;
+    std::string status = HtmlText(outcome.status);
+    if (!outcome.succeeded) status += fmt::format(" {}", MarkHtml(Mark::Failed));
+    std::string html = fmt::format(
+        "<section class=\"outcome\" id=\"{}\">\n<h2>Detection</h2>\n<dl>\n<dt>Status</dt><dd>{}</dd>\n", kDetectionAnchor, status);
+    if (!outcome.failures.empty()) html += fmt::format("<dt>Why it failed</dt><dd>{}</dd>\n", ListItems(outcome.failures));
+    html += fmt::format("<dt>Objects written</dt><dd>{}: {} and {}</dd>\n<dt>Boards changed</dt><dd>{}</dd>\n",
+                        outcome.boardObjects + outcome.portObjects, Plural(outcome.boardObjects, "board object", "board objects"),
+                        Plural(outcome.portObjects, "port object", "port objects"), outcome.boardsChanged ? "yes" : "no");
+    if (!report.scriptedFaults.empty()) {
+        std::vector<std::string> faults;
+        for (const ScriptedFault& fault : report.scriptedFaults) faults.push_back(fault.what);
+        html += fmt::format("<dt>Faults the rack scripts</dt><dd>{}</dd>\n", ListItems(faults));
+    }
+    return html + "</dl>\n</section>\n";
+}
+
+// Each problem once, linked to the board, port or row it concerns.
+std::string ProblemsSection(const std::vector<Problem>& problems) {
+    std::string html = "<section class=\"problems\" id=\"problems\">\n<h2>Problems</h2>\n";
+    if (problems.empty()) return html + "<p>None found.</p>\n</section>\n";
+    html += "<ol class=\"problems\">\n";
+    for (const Problem& problem : problems)
+        html += fmt::format("<li class=\"problem {}\"><a href=\"#{}\">{}</a>: <span class=\"kind\">{}</span>: {}</li>\n",
+                            NamesOf(problem.kind).key, problem.anchor, HtmlText(problem.subject), NamesOf(problem.kind).label,
+                            HtmlText(problem.text));
+    return html + "</ol>\n</section>\n";
+}
+
+std::string SummarySection(const RackReport& report, const std::vector<Problem>& problems, const Tally& tally) {
     std::size_t boardPorts = 0;
     for (const ReportBoard& board : report.boards) boardPorts += board.ports.size();
-    return fmt::format(
-        "<section class=\"summary\">\n<h2>Summary</h2>\n<dl>\n<dt>Boards</dt><dd>{}</dd>\n<dt>Ports</dt><dd>{}: {} on boards, {} on no board</dd>\n"
-        "<dt>Reads refused</dt><dd>{}</dd>\n<dt>Reads order-dependent</dt><dd>{}</dd>\n<dt>Settings outside their limits</dt><dd>{}</dd>\n</dl>\n"
-        "<p>Marks: {} the port refused the read; {} the request failed by its number, so the same read at another point "
-        "of the detection is answered; {} a FIFO setting beyond the limits the port reported. "
+    std::string html = fmt::format(
+        "<section class=\"summary\">\n<h2>Summary</h2>\n<dl>\n<dt>Boards</dt><dd>{}{}</dd>\n<dt>Ports</dt><dd>{}: {} on boards, {} on no board</dd>\n"
+        "<dt>Reads refused</dt><dd>{}</dd>\n<dt>Reads order-dependent</dt><dd>{}</dd>\n<dt>Reads not asked</dt><dd>{}</dd>\n",
+        report.boards.size(), report.hardwareOfRack ? " in the rack" : "", boardPorts + report.portsOnNoBoard.size(), boardPorts,
+        report.portsOnNoBoard.size(), tally.refused, tally.orderDependent, tally.notAsked);
+    if (report.store) html += fmt::format("<dt>Store differences</dt><dd>{}</dd>\n", report.store->differences.size());
+    html += fmt::format("<dt>Problems</dt><dd>{}", problems.size());
+    if (!problems.empty()) {
+        html += "<ul class=\"problem-counts\">";
+        for (const ProblemKind kind : kProblemKinds) {
+            const auto count = std::count_if(problems.begin(), problems.end(), [&](const Problem& problem) { return problem.kind == kind; });
+            if (count != 0) html += fmt::format("<li>{}: {}</li>", NamesOf(kind).label, count);
+        }
+        html += "</ul>";
+    }
+    return html + fmt::format(
+        "</dd>\n</dl>\n<p>Marks: {} the port refused the read; {} the request failed by its number, so the same read at another point "
+        "of the detection is answered; {} a capture holds no answer for the read (its driver refused it or does not know the "
+        "attribute): the module takes its default; {} a FIFO setting beyond the limits the port reported; {} a number that is "
+        "the value standing for one not reported; {} a text that filled the driver's whole buffer. "
         "An attribute the port does not know is shown as not reported: the module takes its default.</p>\n</section>\n",
-        report.boards.size(), boardPorts + report.portsOnNoBoard.size(), boardPorts, report.portsOnNoBoard.size(),
-        tally.refused, tally.orderDependent, tally.outsideLimits, MarkHtml(Mark::Refused), MarkHtml(Mark::OrderDependent),
-        MarkHtml(Mark::OutsideLimits));
+        MarkHtml(Mark::Refused), MarkHtml(Mark::OrderDependent), MarkHtml(Mark::NotAsked), MarkHtml(Mark::OutsideLimits),
+        MarkHtml(Mark::NotReportedValue), MarkHtml(Mark::Cut));
 }
 
 std::string StoreSection(const StoreComparison& comparison) {
@@ -280,10 +308,13 @@ std::string StoreSection(const StoreComparison& comparison) {
         "<thead><tr><th scope=\"col\">Change</th><th scope=\"col\">Object</th><th scope=\"col\">Detail</th>"
         "<th scope=\"col\">In the store</th><th scope=\"col\">Written by the detection</th></tr></thead>\n<tbody>\n",
         Plural(comparison.differences.size(), "difference", "differences"));
-    for (const StoreDifference& difference : comparison.differences)
-        html += fmt::format("<tr class=\"difference\"><td>{}</td><th scope=\"row\">{}</th><td>{}</td><td>{}</td><td>{}</td></tr>\n",
-                            HtmlText(difference.change), HtmlText(difference.subject), HtmlText(difference.detail),
-                            HtmlText(difference.inStore), HtmlText(difference.written));
+    for (std::size_t i = 0; i < comparison.differences.size(); ++i) {
+        const StoreDifference& difference = comparison.differences[i];
+        html += fmt::format(
+            "<tr class=\"difference\" id=\"{}\"><td>{}</td><th scope=\"row\">{}</th><td>{}</td><td>{}</td><td>{}</td></tr>\n",
+            DifferenceAnchor(i + 1), HtmlText(difference.change), HtmlText(difference.subject), HtmlText(difference.detail),
+            HtmlText(difference.inStore), HtmlText(difference.written));
+    }
     return html + "</tbody>\n</table>\n</section>\n";
 }
 
@@ -291,7 +322,7 @@ std::string DiagnosticsSection(const std::vector<std::string>& lines) {
     std::string html = "<section class=\"diagnostics\">\n<h2>Diagnostics lines</h2>\n";
     if (lines.empty()) return html + "<p>The module wrote none.</p>\n</section>\n";
     html += "<ol class=\"diagnostics\">\n";
-    for (const std::string& line : lines) html += "<li><code>" + HtmlText(line) + "</code></li>\n";
+    for (const std::string& line : lines) html += fmt::format("<li><code>{}</code></li>\n", HtmlText(line));
     return html + "</ol>\n</section>\n";
 }
 
@@ -300,14 +331,15 @@ std::string DiagnosticsSection(const std::vector<std::string>& lines) {
 std::string ReportPage(const RackReport& report) {
     Tally tally;
     const std::string hardware = HardwareSections(report, tally);
-    const std::string title = "Rack " + HtmlText(report.rackName);
+    const std::string title = fmt::format("Rack {}", HtmlText(report.rackName));
     std::string page = fmt::format(
         "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
         "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src 'unsafe-inline'\">\n"
         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>{0}</title>\n<style>\n{1}</style>\n"
         "</head>\n<body>\n<header>\n<h1>{0}</h1>\n</header>\n<main>\n",
         title, kStyle);
-    page += OutcomeSection(report.outcome) + SummarySection(report, tally) + hardware;
+    const std::vector<Problem> problems = ReportProblems(report);
+    page += ProblemsSection(problems) + OutcomeSection(report) + SummarySection(report, problems, tally) + hardware;
     if (report.store) page += StoreSection(*report.store);
     page += DiagnosticsSection(report.diagnostics);
     return page + "</main>\n</body>\n</html>\n";

@@ -4,9 +4,13 @@ tool wrote for the lab rack and for a rack of 255 boards, the rendered
 document is read back and its boards, ports and marks counted against the
 rack, a screenshot is taken into the output folder, and the browser's net
 log must show no request made by the page. A control page that does make
-one shows that the log would tell."""
+one shows that the log would tell. On field-like racks (the test's rack
+of planted faults, a detection that fails, a capture) the problems list
+must name each planted problem once and link each to an element that the
+rendered page holds, and no table may reach past a narrow window."""
 
 import argparse
+import html
 import html.parser
 import json
 import os
@@ -133,14 +137,27 @@ class Rendered(html.parser.HTMLParser):
         self.marks = {"refused": 0, "order-dependent": 0, "outside-limits": 0}
         self.headings = []
         self.fetching = []
+        self.ids = set()
+        self.problems = []  # (kind, link target, subject)
         self._heading = None
+        self._problem = None
 
     def handle_starttag(self, tag, attrs):
-        classes = (dict(attrs).get("class") or "").split()
+        attributes = dict(attrs)
+        classes = (attributes.get("class") or "").split()
         self.stack.append((tag, classes))
+        if "id" in attributes:
+            self.ids.add(attributes["id"])
+        if tag == "li" and "problem" in classes:
+            self._problem = [classes[1] if len(classes) > 1 else "", None, None]
+        if tag == "a" and self._problem is not None and self._problem[1] is None:
+            self._problem[1] = (attributes.get("href") or "").removeprefix("#")
+            self._problem[2] = ""
         if tag in ("script", "link", "img", "iframe", "object", "embed", "video", "audio", "source"):
             self.fetching.append(tag)
-        self.fetching += [f"{tag} {name}" for name, _ in attrs if name in ("src", "href", "srcset", "background")]
+        # A link within the page fetches nothing.
+        self.fetching += [f"{tag} {name}" for name, value in attrs
+                          if name in ("src", "href", "srcset", "background") and not (value or "").startswith("#")]
         in_hardware = any(t == "section" and ("board" in c or "no-board" in c) for t, c in self.stack)
         if tag == "section" and "board" in classes:
             self.boards += 1
@@ -154,6 +171,9 @@ class Rendered(html.parser.HTMLParser):
             self._heading = ""
 
     def handle_endtag(self, tag):
+        if tag == "li" and self._problem is not None:
+            self.problems.append(tuple(self._problem))
+            self._problem = None
         while self.stack:
             if self.stack.pop()[0] == tag:
                 break
@@ -164,6 +184,8 @@ class Rendered(html.parser.HTMLParser):
     def handle_data(self, data):
         if self._heading is not None:
             self._heading += data
+        if self._problem is not None and self._problem[2] is not None and self.stack and self.stack[-1][0] == "a":
+            self._problem[2] += data
 
 
 def check_page(browser, name, page, expected, headings=()):
@@ -189,10 +211,72 @@ def check_page(browser, name, page, expected, headings=()):
     print(f"{name}: {rendered.boards} boards, {rendered.port_rows} ports, marks {rendered.marks}, screenshot {shot}")
 
 
+# Measures the page as laid out: the page's own policy forbids scripts, so
+# a copy without it gets one that writes what reaches past the window.
+MEASURE = """<script>
+const width = window.innerWidth;
+const wide = [...document.querySelectorAll("table, dl, li, h4")]
+  .filter(element => element.getBoundingClientRect().right > width + 1)
+  .map(element => element.tagName + (element.id ? "#" + element.id : ""));
+document.body.setAttribute("data-overflow", JSON.stringify({scroll: document.documentElement.scrollWidth, width, wide}));
+</script>"""
+
+
+def check_fits(browser, name, page, width=800):
+    measured = browser.folder / f"{name}-measured.html"
+    text = re.sub(r'<meta http-equiv="Content-Security-Policy"[^>]*>\n', "", page.read_text(encoding="utf-8"))
+    measured.write_text(text.replace("</body>", MEASURE + "</body>"), encoding="utf-8")
+    dom, _ = browser.run(name + "-measured", measured, "--dump-dom", f"--window-size={width},900")
+    found = re.search(r'data-overflow="([^"]*)"', dom)
+    if not check(found is not None, f"{name}: the measuring copy wrote nothing"):
+        return
+    overflow = json.loads(html.unescape(found.group(1)))
+    check(not overflow["wide"] and overflow["scroll"] <= overflow["width"],
+          f"{name}: at {width} pixels wide the page is {overflow['scroll']} wide; past the window: {overflow['wide'][:10]}")
+
+
+def check_problems(browser, name, page, planted):
+    """The problems list names each planted problem once, as (kind,
+    subject), and every link goes to an element of the rendered page."""
+    dom, _ = browser.run(name + "-problems", page, "--dump-dom")
+    rendered = Rendered()
+    rendered.feed(dom)
+    listed = sorted((kind, subject) for kind, _, subject in rendered.problems)
+    check(listed == sorted(planted), f"{name}: the problems listed are {listed}, planted {sorted(planted)}")
+    missing = [target for _, target, _ in rendered.problems if target not in rendered.ids]
+    check(not missing, f"{name}: problems link to no element: {missing}")
+    print(f"{name}: {len(rendered.problems)} problems, each linked to an element of the page")
+
+
+def field_pages(tool, lab, field_rack, folder):
+    """The field-like racks' pages, each with the problems planted in it."""
+    failing = folder / "past-the-most.json"
+    failing.write_text(json.dumps({"boards": [
+        {"attributes": {"UniqueId": 0x10000 + com, "KIV_Name": f"Board {com}"}, "ports": [{"com": com}]}
+        for com in range(1, 257)]}))
+    capture = folder / "lab-capture.json"
+    run_tool(tool, ["capture", lab, "--output", str(capture)])
+    planted = {
+        "field-rack": (field_rack, [
+            ("shared-identity", "Twin (Chassis 1, Slot 1)"), ("shared-identity", "Same (SN:5)"),
+            ("shared-identity", "A (Chassis 2, Slot 4)"), ("unreported-unique-id", "Nameless id"),
+            ("port-count", "Twin (Chassis 1, Slot 1)"), ("port-count", "Nameless id"),
+            ("cut-text", "A name of sixty-four bytes, so that the driver's buffer is full"),
+            ("empty-text", "(empty name)"), ("port-on-no-board", "COM1"), ("not-reported-number", "COM15")]),
+        "failing-detection": (failing, [("detection-failed", "COM256")]),
+        "lab-capture": (capture, [("read-refused", "COM6")]),
+    }
+    for name, (rack, problems) in planted.items():
+        page = folder / f"{name}.html"
+        run_tool(tool, ["report", str(rack), "--html", str(page)])
+        yield name, page, problems
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--tool", required=True, help="serialkiv-host")
     parser.add_argument("--lab", required=True, help="the lab rack")
+    parser.add_argument("--field", required=True, help="the rack of planted faults")
     parser.add_argument("--out", required=True, help="the folder for pages, logs and screenshots")
     parser.add_argument("--chromium", default="chromium")
     options = parser.parse_args()
@@ -224,6 +308,12 @@ def main():
     run_tool(options.tool, ["report", str(rack_path), "--html", str(full_page)])
     check_page(browser, "full-255-boards", full_page, {**expected_counts(rack), "orderDependent": 1},
                ["Board 1 (Chassis 1, Slot 1)", "Board 255 (Chassis 15, Slot 17)"])
+
+    check_fits(browser, "lab-rack", lab_page)
+    check_fits(browser, "full-255-boards", full_page)
+    for name, page, planted in field_pages(options.tool, options.lab, options.field, folder):
+        check_problems(browser, name, page, planted)
+        check_fits(browser, name, page)
 
     for failure in failures:
         print(f"FAILED: {failure}")
