@@ -1,24 +1,16 @@
 #include "detection_answers.h"
 
-#include <charconv>
 #include <optional>
 
+#include "contract/port_names.h"
 #include "serialkiv/serial_driver.h"
 
 namespace {
 
-// The COM number of a port name the simulated driver answers for, or 0.
-unsigned ComNumber(const std::string& name) {
-    if (name.size() < 4 || name.compare(0, 3, "COM") != 0) return 0;
-    unsigned number = 0;
-    const auto [end, fault] = std::from_chars(name.data() + 3, name.data() + name.size(), number);
-    return fault == std::errc() && end == name.data() + name.size() && number <= simserial::kComNumbers ? number : 0;
-}
-
 // How the rack describes the attribute of the port: none when it does not.
 std::optional<simserial::AttributeValue::Kind> Described(const simserial::Rack& rack, const std::string& port,
                                                          const std::string& attribute) {
-    const unsigned com = ComNumber(port);
+    const unsigned com = ComNumberOfPortName(port);
     if (com == 0 || !rack.ports[com]) return std::nullopt;
     const auto found = rack.ports[com]->find(attribute);
     if (found == rack.ports[com]->end()) return std::nullopt;

@@ -9,7 +9,7 @@
 #include <fmt/format.h>
 
 #include "html_text.h"
-#include "serialkiv/driver_attributes.h"
+#include "contract/driver_attributes.h"
 
 namespace {
 

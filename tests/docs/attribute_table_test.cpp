@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "support/prefix_file.h"
-#include "serialkiv/driver_attributes.h"
+#include "contract/driver_attributes.h"
 
 namespace {
 
