@@ -11,6 +11,10 @@
 #include "serialkiv/identifiers.h"
 #include "serialkiv/serial_driver.h"
 
+// Each file that composes them has a copy of its own (internal linkage),
+// which the compiler folds into its one caller as it did before the
+// composition moved here.
+
 // A text as the module keeps it: at most 63 bytes and a terminator.
 using KeptTextField = char[SK_SERIAL_TEXT_SIZE];
 
@@ -25,7 +29,7 @@ struct BoardPlace {
 // The key by which detections match a board to its object: the UniqueId in
 // lower-case hexadecimal, then the KIV_Name, cut to the field. Gives the
 // text's length.
-inline std::size_t ComposeIdentityText(KeptTextField& identity, U32 uniqueId, const KeptTextField& kivName) {
+static inline std::size_t ComposeIdentityText(KeptTextField& identity, U32 uniqueId, const KeptTextField& kivName) {
     return BoundedText(identity).Hex<LetterCase::Lower>(uniqueId).Text(kivName, sizeof kivName - 1).Length();
 }
 
@@ -33,7 +37,7 @@ inline std::size_t ComposeIdentityText(KeptTextField& identity, U32 uniqueId, co
 // sits, chassis and slot, the slot alone, or else the serial number. Chassis
 // and slot are signed, as the host shows them; a name that does not fit the
 // field is cut to its 63 characters.
-inline void ComposeDisplayName(KeptTextField& name, const KeptTextField& kivName, const BoardPlace& place) {
+static inline void ComposeDisplayName(KeptTextField& name, const KeptTextField& kivName, const BoardPlace& place) {
     BoundedText text(name);
     text.Text(kivName, sizeof kivName - 1);
     const auto slot = static_cast<I32>(place.slotNumber);
