@@ -22,12 +22,7 @@ using simserial::Rack;
 constexpr std::uint32_t kNotReported = SK_ATTRIBUTE_NOT_REPORTED;
 constexpr const char* kBuiltIn = SK_BUILT_IN_BOARD_NAME;
 
-// What the module reads for a board, through the first port it meets the
-// board by; "BoardName" is the display name it composes of them.
-constexpr std::array<const char*, 9> kBoardAttributes = {
-    kAttributeUniqueId.name,   kAttributeBoardName.name,      kAttributeSerialNumber.name,
-    kAttributeNumberOfPorts.name, kAttributeSlotNumber.name, kAttributeChassisNumber.name,
-    kAttributeStandard.name,   kAttributeIsolation.name,      kAttributeBusType.name};
+// "BoardName": the display name the module composes of a board's values.
 constexpr const char* kDisplayName = "BoardName";
 
 // A text as the module keeps it, marked when that is less than the rack's.
@@ -117,9 +112,14 @@ RackView ViewOf(const Rack& rack) {
 
 bool RefusedInRack(const Value& value) { return value.kind == Value::Kind::Refused; }
 
+// The display name, then what the module reads for a board (the catalog's
+// board attributes, in its order), through the first port it meets the
+// board by.
 NamedValues BoardValues(const RackBoard& board) {
     NamedValues values{{kDisplayName, Value{Value::Kind::Text, 0, 0, board.name.display, {}}}};
-    for (const char* name : kBoardAttributes) values.emplace_back(name, ValueIn(*board.first, name));
+    for (const DriverAttribute* attribute : kDriverAttributes)
+        if ((attribute->owners & SK_ATTRIBUTE_OF_BOARD) != 0)
+            values.emplace_back(attribute->name, ValueIn(*board.first, attribute->name));
     return values;
 }
 
