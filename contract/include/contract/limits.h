@@ -14,9 +14,9 @@ inline constexpr unsigned kMostBoards = 255;
 // The entries of a table indexed by board number: entry 0 is never used.
 inline constexpr unsigned kBoardTableEntries = kMostBoards + 1;
 
-// A port's name as the driver's requests carry it, "COM256" at most: a
-// longer name is refused rather than cut, since cut it could address
-// another port.
+// A port's name as the driver's requests carry it: at most 7 characters
+// (the module's own reach "COM256"). A longer name from a host is refused
+// rather than cut, since cut it could address another port.
 inline constexpr std::size_t kMaxPortNameLength = 7;
 inline constexpr std::size_t kPortNameSize = kMaxPortNameLength + 1;
 
