@@ -1,7 +1,7 @@
 #include "bench_racks.h"
 
 #include "rack_codec.h"
-#include "serialkiv/driver_attributes.h"
+#include "contract/driver_attributes.h"
 
 std::string RackShape::Tag() const { return std::to_string(Ports()) + "p" + std::to_string(boards) + "b"; }
 

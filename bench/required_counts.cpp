@@ -1,6 +1,6 @@
 #include "required_counts.h"
 
-#include "serialkiv/driver_attributes.h"
+#include "contract/driver_attributes.h"
 
 using memstore::StoreMethod;
 

@@ -5,8 +5,33 @@
 # a library it links. Checked once every target is known; a target that
 # breaks the rule fails the configuration with the path by which it came.
 
+# What the generator expressions of `value` may come to, reduced innermost
+# first, every branch kept: `$<COND:x>` and `$<BUILD_INTERFACE:x>` give x
+# whatever COND is, `$<IF:c,a,b>` gives a and b, a linked feature
+# `$<LINK_LIBRARY:F,a,b>` its libraries, `$<TARGET_PROPERTY:t,P>` the target
+# t (whose properties the walk then reads); one without arguments gives
+# nothing. Sets `out_var` to the resulting list.
+function(sk_reduce_generator_expressions value out_var)
+  while(value MATCHES "\\$<([^$<>]*)>")
+    set(inner "${CMAKE_MATCH_1}")
+    set(reduced "")
+    if(inner MATCHES "^([^:]*):(.*)$")
+      set(name "${CMAKE_MATCH_1}")
+      set(reduced "${CMAKE_MATCH_2}")
+      if(name MATCHES "^(IF|LINK_LIBRARY|LINK_GROUP)$" AND reduced MATCHES "^[^,]*,(.*)$")
+        string(REPLACE "," ";" reduced "${CMAKE_MATCH_1}")
+      elseif(name STREQUAL "TARGET_PROPERTY" AND reduced MATCHES "^([^,]*),")
+        set(reduced "${CMAKE_MATCH_1}")
+      endif()
+    endif()
+    string(REPLACE "$<${inner}>" "${reduced}" value "${value}")
+  endwhile()
+  set(${out_var} "${value}" PARENT_SCOPE)
+endfunction()
+
 # Appends to `out` the include folders that `target` compiles with or hands
-# on to its users, and walks the targets it links, each once.
+# on to its users, and walks every target it links or names, at any depth,
+# each once.
 function(sk_collect_include_paths target chain visited_var out_var)
   set(visited ${${visited_var}})
   set(found ${${out_var}})
@@ -24,13 +49,12 @@ function(sk_collect_include_paths target chain visited_var out_var)
     if(NOT values)
       continue()
     endif()
+    sk_reduce_generator_expressions("${values}" values)
     foreach(value IN LISTS values)
-      # $<BUILD_INTERFACE:...>, $<LINK_ONLY:...> and the like name what they wrap.
-      string(REGEX REPLACE "^\\$<[A-Za-z_]+:(.*)>$" "\\1" value "${value}")
-      if(property MATCHES "INCLUDE_DIRECTORIES$")
-        list(APPEND found "${value}|${chain}")
-      elseif(TARGET ${value})
+      if(TARGET "${value}")
         sk_collect_include_paths(${value} "${chain} -> ${value}" visited found)
+      elseif(property MATCHES "INCLUDE_DIRECTORIES$" AND NOT value STREQUAL "")
+        list(APPEND found "${value}|${chain}")
       endif()
     endforeach()
   endforeach()

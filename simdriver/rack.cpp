@@ -1,7 +1,7 @@
 #include "rack.h"
 
 #include "json_input.h"
-#include "serialkiv/driver_attributes.h"
+#include "contract/driver_attributes.h"
 
 namespace simserial {
 namespace {

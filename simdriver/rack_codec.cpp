@@ -98,8 +98,8 @@ private:
         for (const auto& item : object.items()) {
             const Pointer at = where / item.key();
             if (item.key().empty()) Fail(at, "an attribute needs a name");
-            if (item.key().size() > kMaxAttributeNameLength)
-                Fail(at, "an attribute name has at most " + std::to_string(kMaxAttributeNameLength) + " characters");
+            if (item.key().size() > SK_SERIAL_NAME_MAX_LENGTH)
+                Fail(at, "an attribute name has at most " + std::to_string(SK_SERIAL_NAME_MAX_LENGTH) + " characters");
             attributes.emplace_back(item.key(), ReadValue(item.value(), at));
         }
         return attributes;

@@ -6,6 +6,7 @@
 #include <string>
 #include <system_error>
 
+#include "contract/port_names.h"
 #include "json_input.h"
 #include "serialkiv/serial_driver.h"
 
@@ -170,28 +171,20 @@ bool SimulatedDriver::Answer(const char* resource, std::uint32_t code, const voi
 
 bool SimulatedDriver::ListPorts(void* out, std::uint32_t outSize, std::uint32_t* outLength) const {
     if (rack_.faults.listPortsFails || out == nullptr) return false;
-    unsigned char map[kPresenceMapSize] = {};
+    unsigned char map[SK_SERIAL_PRESENCE_MAP_SIZE] = {};
     for (unsigned com = 1; com <= kComNumbers; ++com) map[com - 1] = rack_.ports[com].has_value() ? 1 : 0;
     // A scripted length other than the map's still writes no more than the
     // caller's buffer holds; bytes past the map are zero.
     const std::uint32_t written = std::min(rack_.faults.listPortsLength, outSize);
     std::memset(out, 0, written);
-    std::memcpy(out, map, std::min(written, kPresenceMapSize));
+    std::memcpy(out, map, std::min(written, SK_SERIAL_PRESENCE_MAP_SIZE));
     if (outLength != nullptr) *outLength = rack_.faults.listPortsLength;
     return true;
 }
 
 PortAttributes* SimulatedDriver::PortNamed(const char* resource) {
-    // Exactly "COM" and a number from 1 to 256 without leading zeros.
-    if (resource == nullptr || std::strncmp(resource, "COM", 3) != 0 || resource[3] < '1' || resource[3] > '9')
-        return nullptr;
-    unsigned com = 0;
-    for (const char* digit = resource + 3; *digit != '\0'; ++digit) {
-        if (*digit < '0' || *digit > '9') return nullptr;
-        com = com * 10 + static_cast<unsigned>(*digit - '0');
-        if (com > kComNumbers) return nullptr;
-    }
-    return rack_.ports[com].has_value() ? &*rack_.ports[com] : nullptr;
+    const unsigned com = resource == nullptr ? 0 : ComNumberOfPortName(resource);
+    return com != 0 && rack_.ports[com].has_value() ? &*rack_.ports[com] : nullptr;
 }
 
 void SimulatedDriver::NoteLoaded() {

@@ -36,7 +36,7 @@ void CheckPort(unsigned com) {
     const std::ptrdiff_t board = port.Board - BoardTable.Boards;
     // A port of an earlier detection may keep a link beyond the count; it
     // must still point into the table.
-    Require(board >= 1 && board < static_cast<std::ptrdiff_t>(kBoardSlots), where + "board link outside the table");
+    Require(board >= 1 && board < static_cast<std::ptrdiff_t>(kBoardTableEntries), where + "board link outside the table");
 }
 
 void CheckBoard(U32 number) {
@@ -47,7 +47,7 @@ void CheckBoard(U32 number) {
             where + "a text runs past its field");
     for (U32 other = 1; other < number; ++other)
         Require(BoardTable.Boards[other].UniqueId != board.UniqueId, where + "unique identifier repeated");
-    char identity[kInventoryTextSize];
+    char identity[SK_SERIAL_TEXT_SIZE];
     std::snprintf(identity, sizeof identity, "%x%s", static_cast<unsigned>(board.UniqueId), board.KIV_Name);
     Require(std::strcmp(identity, board.IdentityText) == 0, where + "identity text " + board.IdentityText);
     for (const char* c = board.BusType; *c != '\0'; ++c) Require(*c < 'a' || *c > 'z', where + "bus type in lower case");

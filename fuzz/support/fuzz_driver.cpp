@@ -26,7 +26,7 @@ U32 PickU32(FuzzedDataProvider& data) {
 std::string AttributeIn(const void* in, U32 inSize) {
     if (in == nullptr) return {};
     const auto* bytes = static_cast<const char*>(in);
-    return std::string(bytes, strnlen(bytes, std::min(inSize, kDriverTextSize)));
+    return std::string(bytes, strnlen(bytes, std::min(inSize, SK_SERIAL_TEXT_SIZE)));
 }
 
 }  // namespace
@@ -65,18 +65,18 @@ std::int32_t FuzzDriver::Answer(void* context, const char* resource, std::uint32
 // A short list of present COM numbers with their map bytes, or all 256
 // bytes as they come.
 void FuzzDriver::ListPorts(DriverExchange& exchange, void* out, U32 outSize) {
-    exchange.map.assign(kPresenceMapSize, 0);
+    exchange.map.assign(SK_SERIAL_PRESENCE_MAP_SIZE, 0);
     if (data_.ConsumeBool()) {
-        const std::vector<std::uint8_t> raw = data_.ConsumeBytes<std::uint8_t>(kPresenceMapSize);
+        const std::vector<std::uint8_t> raw = data_.ConsumeBytes<std::uint8_t>(SK_SERIAL_PRESENCE_MAP_SIZE);
         std::copy(raw.begin(), raw.end(), exchange.map.begin());
     } else {
-        const auto present = data_.ConsumeIntegralInRange<unsigned>(0, kPresenceMapSize);
+        const auto present = data_.ConsumeIntegralInRange<unsigned>(0, SK_SERIAL_PRESENCE_MAP_SIZE);
         for (unsigned i = 0; i < present && data_.remaining_bytes() > 0; ++i) {
-            const auto com = data_.ConsumeIntegralInRange<unsigned>(1, kPresenceMapSize);
+            const auto com = data_.ConsumeIntegralInRange<unsigned>(1, SK_SERIAL_PRESENCE_MAP_SIZE);
             exchange.map[com - 1] = std::max<std::uint8_t>(1, data_.ConsumeIntegral<std::uint8_t>());
         }
     }
-    if (out != nullptr) std::memcpy(out, exchange.map.data(), std::min(outSize, kPresenceMapSize));
+    if (out != nullptr) std::memcpy(out, exchange.map.data(), std::min(outSize, SK_SERIAL_PRESENCE_MAP_SIZE));
 }
 
 void FuzzDriver::GetU32(DriverExchange& exchange, void* out, U32 outSize) {
@@ -91,9 +91,9 @@ void FuzzDriver::GetText(DriverExchange& exchange, void* out, U32 outSize) {
     if (form < std::size(kMeaningfulTexts)) {
         exchange.text.assign(kMeaningfulTexts[form], std::strlen(kMeaningfulTexts[form]) + 1);
     } else {
-        const auto length = data_.ConsumeIntegralInRange<U32>(0, kDriverTextSize);
+        const auto length = data_.ConsumeIntegralInRange<U32>(0, SK_SERIAL_TEXT_SIZE);
         exchange.text = data_.ConsumeBytesAsString(length);
-        if (exchange.text.size() < kDriverTextSize) exchange.text.push_back('\0');
+        if (exchange.text.size() < SK_SERIAL_TEXT_SIZE) exchange.text.push_back('\0');
     }
     if (out != nullptr) std::memcpy(out, exchange.text.data(), std::min<std::size_t>(outSize, exchange.text.size()));
 }

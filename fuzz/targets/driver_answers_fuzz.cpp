@@ -18,7 +18,7 @@ using fuzzing::Require;
 using fuzzing::Violated;
 
 bool PortListAccepted(const DriverExchange& list) {
-    return list.succeeded && list.wroteLength && list.reportedLength == kPresenceMapSize;
+    return list.succeeded && list.wroteLength && list.reportedLength == SK_SERIAL_PRESENCE_MAP_SIZE;
 }
 
 // A port's board is the one of the unique identifier that the driver

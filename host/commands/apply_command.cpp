@@ -11,10 +11,10 @@
 #include "object_id_text.h"
 #include "property_values.h"
 #include "report.h"
-#include "serialkiv/driver_attributes.h"
 #include "serialkiv/expert_interfaces.h"
 #include "serialkiv/identifiers.h"
 #include "serialkiv/interface_ref.h"
+#include "serialkiv/property_names.h"
 #include "store_names.h"
 #include "store_tree.h"
 #include "text_encoding.h"
@@ -60,22 +60,22 @@ Setting ParseSetting(const std::string& word) {
 // for it; a value above it is passed on (the driver decides), but the user
 // hears of it first.
 struct FifoLimit {
-    const char* level;
-    const char* most;
+    PropertyId level;
+    PropertyId most;
 };
-constexpr FifoLimit kFifoLimits[] = {{"RxFifo", "FifoRxMax"}, {"TxFifo", "FifoTxMax"}};
+constexpr FifoLimit kFifoLimits[] = {{PropRxFifo, PropFifoRxMax}, {PropTxFifo, PropFifoTxMax}};
 
 void WarnAboveReportedFifo(const memstore::MemoryStore& store, const ObjectId& port, const std::string& portName,
                            const Setting& setting) {
     if (!setting.value) return;
     for (const FifoLimit& limit : kFifoLimits) {
-        if (setting.name != limit.level) continue;
-        const std::optional<PropertyValue> most = store.Value(port, *PropertyNamed(limit.most, PropertyOwner::Port));
+        if (setting.property != limit.level) continue;
+        const std::optional<PropertyValue> most = store.Value(port, limit.most);
         const U32* reported = most ? std::get_if<U32>(&*most) : nullptr;
         const U32 wanted = std::get<U32>(*setting.value);
         if (reported != nullptr && *reported != SK_ATTRIBUTE_NOT_REPORTED && wanted > *reported)
             fmt::print(stderr, "serialkiv-host: warning: {}: {} {} is above {} {}, the most that the port reported\n", portName,
-                       limit.level, wanted, limit.most, *reported);
+                       PropertyNameOf(limit.level), wanted, PropertyNameOf(limit.most), *reported);
     }
 }
 

@@ -7,6 +7,7 @@ const char* ChangeWord(BoardDifference::Kind kind) {
         case BoardDifference::Kind::Added: return "added";
         case BoardDifference::Kind::Removed: return "removed";
         case BoardDifference::Kind::Renamed: return "renamed";
+        case BoardDifference::Kind::Replaced: return "replaced";
         case BoardDifference::Kind::Changed: break;
     }
     return "changed";

@@ -30,10 +30,16 @@ struct Value {
     Kind kind = Kind::Absent;
     std::uint32_t number = 0;
     std::int32_t signedNumber = 0;
-    std::string text;
+    std::string text;  // in a rack: what the module keeps of the answer
     std::vector<std::string> list;
+    // A rack's text longer than what the module keeps (63 bytes, up to a
+    // zero byte): two texts that differ only in what is cut off are equal.
+    bool cut = false;
 
-    bool operator==(const Value&) const = default;
+    bool operator==(const Value& other) const {
+        return kind == other.kind && number == other.number && signedNumber == other.signedNumber && text == other.text &&
+               list == other.list;
+    }
 };
 
 // A value that changed. `refusedBefore` and `refusedAfter` mark the read
@@ -66,6 +72,10 @@ struct BoardDifference {
         // UniqueId with another KIV_Name). A detection removes its object
         // and creates a new one.
         Renamed,
+        // Racks only: another board, of another UniqueId, on ports that a
+        // board of the first rack alone had. Its values are listed once
+        // here rather than on each of its ports.
+        Replaced,
         Changed,  // the same identity text, values changed
     };
     Kind kind = Kind::Changed;

@@ -27,6 +27,8 @@ Json ChangesJson(const std::vector<AttributeChange>& changes) {
         Json item = {{"name", change.name}};
         if (change.before.kind != Value::Kind::Absent) item["before"] = ValueJson(change.before);
         if (change.after.kind != Value::Kind::Absent) item["after"] = ValueJson(change.after);
+        if (change.before.cut) item["beforeCut"] = true;
+        if (change.after.cut) item["afterCut"] = true;
         if (change.RefusalAppeared()) item["refusal"] = "appeared";
         if (change.RefusalWent()) item["refusal"] = "went";
         listed.push_back(std::move(item));

@@ -4,7 +4,7 @@
 
 #include "change_words.h"
 #include "rack_codec.h"
-#include "serialkiv/driver_attributes.h"
+#include "serialkiv/identifiers.h"
 
 namespace hostdiff {
 namespace {
@@ -18,7 +18,7 @@ std::string ValueText(const Value& value, InputKind kind) {
         case Value::Kind::Number:
             return kind == InputKind::Stores && value.number == kNotReported ? "0xFFFFFFFF" : std::to_string(value.number);
         case Value::Kind::Signed: return std::to_string(value.signedNumber);
-        case Value::Kind::Text: return simserial::TextJson(value.text).dump();
+        case Value::Kind::Text: return simserial::TextJson(value.text).dump() + (value.cut ? " (cut where the module cuts it)" : "");
         case Value::Kind::Flag: return value.number != 0 ? "true" : "false";
         case Value::Kind::List: return fmt::format("[{}]", fmt::join(value.list, ", "));
     }
@@ -44,7 +44,8 @@ std::string BoardLine(const BoardDifference& board) {
     switch (board.kind) {
         case BoardDifference::Kind::Added: return head + BoardText(*board.after);
         case BoardDifference::Kind::Removed: return head + BoardText(*board.before);
-        case BoardDifference::Kind::Renamed: return head + board.before->identity + " -> " + board.after->identity;
+        case BoardDifference::Kind::Renamed:
+        case BoardDifference::Kind::Replaced: return head + board.before->identity + " -> " + board.after->identity;
         case BoardDifference::Kind::Changed: break;
     }
     return head + board.before->identity;

@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
+#include <cstring>
 #include <set>
 #include <string_view>
 
-#include "serialkiv/driver_attributes.h"
-#include "serialkiv/serial_driver.h"
+#include "contract/board_texts.h"
+#include "contract/driver_attributes.h"
+#include "contract/limits.h"
 #include "value_changes.h"
 
 namespace hostdiff {
@@ -18,25 +19,20 @@ using simserial::kComNumbers;
 using simserial::PortAttributes;
 using simserial::Rack;
 
-// The module's texts sit in 64-byte fields: what it keeps of an answer.
-constexpr std::size_t kTextFieldLength = SK_SERIAL_TEXT_SIZE - 1;
-// A board table's slots; a further distinct UniqueId gets no board.
-constexpr std::size_t kBoardSlots = 255;
 constexpr std::uint32_t kNotReported = SK_ATTRIBUTE_NOT_REPORTED;
 constexpr const char* kBuiltIn = SK_BUILT_IN_BOARD_NAME;
 
-// What the module reads for a board, through the first port it meets the
-// board by; "BoardName" is the display name it composes of them.
-constexpr std::array<const char*, 9> kBoardAttributes = {
-    kAttributeUniqueId.name,   kAttributeBoardName.name,      kAttributeSerialNumber.name,
-    kAttributeNumberOfPorts.name, kAttributeSlotNumber.name, kAttributeChassisNumber.name,
-    kAttributeStandard.name,   kAttributeIsolation.name,      kAttributeBusType.name};
+// "BoardName": the display name the module composes of a board's values.
 constexpr const char* kDisplayName = "BoardName";
 
+// A text as the module keeps it, marked when that is less than the rack's.
 Value ValueOf(const AttributeValue& value) {
     switch (value.kind) {
         case AttributeValue::Kind::Number: return Value{Value::Kind::Number, value.number, 0, {}, {}};
-        case AttributeValue::Kind::Text: return Value{Value::Kind::Text, 0, 0, value.text, {}};
+        case AttributeValue::Kind::Text: {
+            const std::string_view kept = KeptText(value.text);
+            return Value{Value::Kind::Text, 0, 0, std::string(kept), {}, kept.size() != value.text.size()};
+        }
         case AttributeValue::Kind::Silent: break;
     }
     return Value{Value::Kind::Refused, 0, 0, {}, {}};
@@ -47,12 +43,15 @@ Value ValueIn(const PortAttributes& attributes, const std::string& name) {
     return found == attributes.end() ? Value{} : ValueOf(found->second);
 }
 
-// A text read as the module keeps it: up to its terminator, in its field.
-std::optional<std::string> TextRead(const PortAttributes& attributes, const char* name) {
+// A text read into the field the module keeps it in, or the stand-in of an
+// unanswered read.
+void TextRead(const PortAttributes& attributes, const char* name, std::string_view unanswered, KeptTextField& field) {
     const auto found = attributes.find(name);
-    if (found == attributes.end() || found->second.kind != AttributeValue::Kind::Text) return std::nullopt;
-    const std::string_view text(found->second.text);
-    return std::string(text.substr(0, std::min(text.find('\0'), kTextFieldLength)));
+    const std::string_view text = found == attributes.end() || found->second.kind != AttributeValue::Kind::Text
+                                      ? unanswered
+                                      : KeptText(found->second.text);
+    std::memset(field, 0, sizeof field);
+    std::memcpy(field, text.data(), text.size());
 }
 
 std::uint32_t NumberRead(const PortAttributes& attributes, const char* name, std::uint32_t fallback) {
@@ -61,27 +60,17 @@ std::uint32_t NumberRead(const PortAttributes& attributes, const char* name, std
     return found->second.number;
 }
 
-std::string Cut(std::string text) {
-    if (text.size() > kTextFieldLength) text.resize(kTextFieldLength);
-    return text;
-}
-
-// The board's name with where it sits: chassis and slot, a slot alone, or
-// else its serial number.
-std::string DisplayName(const PortAttributes& first, const std::string& kivName) {
-    const std::uint32_t slot = NumberRead(first, kAttributeSlotNumber.name, kNotReported);
-    const std::uint32_t chassis = NumberRead(first, kAttributeChassisNumber.name, kNotReported);
-    const std::uint32_t serial = NumberRead(first, kAttributeSerialNumber.name, kNotReported);
-    char suffix[64] = "";
-    if (slot != kNotReported && chassis != kNotReported) {
-        std::snprintf(suffix, sizeof suffix, " (Chassis %d, Slot %d)", static_cast<int>(static_cast<std::int32_t>(chassis)),
-                      static_cast<int>(static_cast<std::int32_t>(slot)));
-    } else if (slot != kNotReported) {
-        std::snprintf(suffix, sizeof suffix, " (Slot %d)", static_cast<int>(static_cast<std::int32_t>(slot)));
-    } else if (serial != kNotReported) {
-        std::snprintf(suffix, sizeof suffix, " (SN:%X)", static_cast<unsigned>(serial));
-    }
-    return Cut(kivName + suffix);
+// The board's two texts as the module composes them from what it reads
+// through the board's first port.
+BoardName NameOf(const PortAttributes& first, std::uint32_t uniqueId, const KeptTextField& kivName) {
+    const BoardPlace place{NumberRead(first, kAttributeChassisNumber.name, kNotReported),
+                           NumberRead(first, kAttributeSlotNumber.name, kNotReported),
+                           NumberRead(first, kAttributeSerialNumber.name, kNotReported)};
+    KeptTextField identity;
+    KeptTextField display;
+    ComposeIdentityText(identity, uniqueId, kivName);
+    ComposeDisplayName(display, kivName, place);
+    return {identity, display};
 }
 
 struct RackBoard {
@@ -102,18 +91,19 @@ RackView ViewOf(const Rack& rack) {
     for (unsigned com = 1; com <= kComNumbers; ++com) {
         if (!rack.ports[com]) continue;
         const PortAttributes& port = *rack.ports[com];
-        const std::string kivName = TextRead(port, kAttributeBoardName.name).value_or(kBuiltIn);
+        KeptTextField kivName;
+        TextRead(port, kAttributeBoardName.name, kAttributeBoardName.unansweredText, kivName);
         const auto uniqueId = port.find(kAttributeUniqueId.name);
         // A port whose UniqueId cannot be read stops a detection; it is on
         // no board here, and its UniqueId shows among its values.
-        if (kivName == kBuiltIn || uniqueId == port.end() || uniqueId->second.kind != AttributeValue::Kind::Number) continue;
+        if (std::strcmp(kivName, kBuiltIn) == 0 || uniqueId == port.end() ||
+            uniqueId->second.kind != AttributeValue::Kind::Number)
+            continue;
         std::size_t board = 0;
         while (board < view.boards.size() && view.boards[board].uniqueId != uniqueId->second.number) ++board;
         if (board == view.boards.size()) {
-            if (board == kBoardSlots) continue;
-            char hex[9];
-            std::snprintf(hex, sizeof hex, "%x", static_cast<unsigned>(uniqueId->second.number));
-            view.boards.push_back({uniqueId->second.number, {Cut(hex + kivName), DisplayName(port, kivName)}, &port});
+            if (board == kMostBoards) continue;
+            view.boards.push_back({uniqueId->second.number, NameOf(port, uniqueId->second.number, kivName), &port});
         }
         view.boardOf[com] = board;
     }
@@ -122,9 +112,14 @@ RackView ViewOf(const Rack& rack) {
 
 bool RefusedInRack(const Value& value) { return value.kind == Value::Kind::Refused; }
 
+// The display name, then what the module reads for a board (the catalog's
+// board attributes, in its order), through the first port it meets the
+// board by.
 NamedValues BoardValues(const RackBoard& board) {
     NamedValues values{{kDisplayName, Value{Value::Kind::Text, 0, 0, board.name.display, {}}}};
-    for (const char* name : kBoardAttributes) values.emplace_back(name, ValueIn(*board.first, name));
+    for (const DriverAttribute* attribute : kDriverAttributes)
+        if ((attribute->owners & SK_ATTRIBUTE_OF_BOARD) != 0)
+            values.emplace_back(attribute->name, ValueIn(*board.first, attribute->name));
     return values;
 }
 
@@ -177,6 +172,17 @@ Difference DiffRacks(const Rack& before, const Rack& after) {
     Pairing pairing = PairByKey(IdentitiesOf(from), IdentitiesOf(to));
     const std::vector<std::size_t> renamed = PairRemaining(
         pairing, [&](std::size_t i, std::size_t j) { return from.boards[i].uniqueId == to.boards[j].uniqueId; });
+    // A board left over is replaced by one left over that carries a port of it.
+    std::vector<std::set<std::size_t>> boardsAfterOnPorts(from.boards.size());
+    for (unsigned com = 1; com <= kComNumbers; ++com)
+        if (from.boardOf[com] && to.boardOf[com]) boardsAfterOnPorts[*from.boardOf[com]].insert(*to.boardOf[com]);
+    const std::vector<std::size_t> replaced = PairRemaining(
+        pairing, [&](std::size_t i, std::size_t j) { return boardsAfterOnPorts[i].contains(j); });
+    const auto kindOf = [&](std::size_t i) {
+        if (std::find(renamed.begin(), renamed.end(), i) != renamed.end()) return BoardDifference::Kind::Renamed;
+        if (std::find(replaced.begin(), replaced.end(), i) != replaced.end()) return BoardDifference::Kind::Replaced;
+        return BoardDifference::Kind::Changed;
+    };
     std::vector<std::vector<AttributeChange>> boardChanges(from.boards.size());
     for (std::size_t i = 0; i < from.boards.size(); ++i) {
         const RackBoard& board = from.boards[i];
@@ -186,10 +192,9 @@ Difference DiffRacks(const Rack& before, const Rack& after) {
         }
         const RackBoard& other = to.boards[*pairing.ofBefore[i]];
         boardChanges[i] = ValueChanges(BoardValues(board), BoardValues(other), RefusedInRack);
-        const bool isRenamed = std::find(renamed.begin(), renamed.end(), i) != renamed.end();
-        if (isRenamed || !boardChanges[i].empty())
-            difference.boards.push_back({isRenamed ? BoardDifference::Kind::Renamed : BoardDifference::Kind::Changed,
-                                         board.name, other.name, boardChanges[i]});
+        const BoardDifference::Kind kind = kindOf(i);
+        if (kind != BoardDifference::Kind::Changed || !boardChanges[i].empty())
+            difference.boards.push_back({kind, board.name, other.name, boardChanges[i]});
     }
     for (std::size_t j = 0; j < to.boards.size(); ++j)
         if (!pairing.afterPaired[j]) difference.boards.push_back({BoardDifference::Kind::Added, std::nullopt, to.boards[j].name, {}});
@@ -211,7 +216,8 @@ Difference DiffRacks(const Rack& before, const Rack& after) {
         } else {
             const std::optional<std::size_t> board = from.boardOf[com];
             const std::optional<std::size_t> pairedBoard = board ? pairing.ofBefore[*board] : std::nullopt;
-            const bool moved = board ? pairedBoard != to.boardOf[com] : to.boardOf[com].has_value();
+            // A port whose board is gone is moved too, to no board or to another.
+            const bool moved = board ? !pairedBoard || pairedBoard != to.boardOf[com] : to.boardOf[com].has_value();
             port.changes = ValueChanges(PortValues(*was, *is), PortValues(*is, *was), RefusedInRack);
             if (!moved && board) port.changes = OwnChanges(std::move(port.changes), boardChanges[*board]);
             if (!moved && port.changes.empty()) continue;

@@ -5,7 +5,6 @@
 
 #include "object_id_text.h"
 #include "property_values.h"
-#include "serialkiv/driver_attributes.h"
 #include "serialkiv/identifiers.h"
 #include "store_names.h"
 #include "value_changes.h"

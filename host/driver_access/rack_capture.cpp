@@ -6,7 +6,7 @@
 
 #include "driver_placement.h"
 #include "rack_codec.h"
-#include "serialkiv/driver_attributes.h"
+#include "contract/driver_attributes.h"
 #include "win32.h"
 
 namespace {
@@ -62,17 +62,17 @@ public:
     // attribute answers both alike; an answer that changed came from the
     // number or order of the requests, which no rack entry can say.
     RackCapture Run() {
-        std::vector<std::uint8_t> map(kPresenceMapSize, 0);
+        std::vector<std::uint8_t> map(SK_SERIAL_PRESENCE_MAP_SIZE, 0);
         const std::optional<std::uint32_t> length = Send(nullptr, SK_SERIAL_REQUEST_LIST_PORTS, nullptr, 0, map);
-        if (!length || *length != kPresenceMapSize) {
+        if (!length || *length != SK_SERIAL_PRESENCE_MAP_SIZE) {
             capture_.status = kFail;
             capture_.failure = !length ? "the driver's port list request failed"
                                        : "the driver answered the port list with " + std::to_string(*length) +
-                                             " bytes, not " + std::to_string(kPresenceMapSize);
+                                             " bytes, not " + std::to_string(SK_SERIAL_PRESENCE_MAP_SIZE);
             return std::move(capture_);
         }
         std::vector<std::pair<unsigned, Answers>> ports;
-        for (unsigned com = 1; com <= kPresenceMapSize; ++com)
+        for (unsigned com = 1; com <= SK_SERIAL_PRESENCE_MAP_SIZE; ++com)
             if (map[com - 1] != 0) ports.emplace_back(com, ReadPort(com, attributes_.begin(), attributes_.end()));
         std::vector<Answers> again(ports.size());
         for (std::size_t i = ports.size(); i-- > 0;)
@@ -102,14 +102,14 @@ private:
     }
 
     AttributeValue Read(const std::string& port, const AttributeRead& read) {
-        std::array<char, kAttributeNameSize> field{};
+        std::array<char, SK_SERIAL_NAME_FIELD_SIZE> field{};
         std::strncpy(field.data(), read.name, field.size() - 1);
         // The module sends the board key with its terminator only, every
         // other name in its 64-byte field.
         const bool boardKey = std::strcmp(read.name, kAttributeUniqueId.name) == 0;
         const auto bareSize = static_cast<U32>(std::strlen(read.name) + 1);
-        std::vector<std::uint8_t> out(read.code == SK_SERIAL_REQUEST_GET_U32 ? SK_SERIAL_U32_SIZE : kDriverTextSize, 0);
-        if (!Send(port.c_str(), read.code, field.data(), boardKey ? bareSize : kAttributeNameSize, out)) return {};
+        std::vector<std::uint8_t> out(read.code == SK_SERIAL_REQUEST_GET_U32 ? SK_SERIAL_U32_SIZE : SK_SERIAL_TEXT_SIZE, 0);
+        if (!Send(port.c_str(), read.code, field.data(), boardKey ? bareSize : SK_SERIAL_NAME_FIELD_SIZE, out)) return {};
         if (read.code == SK_SERIAL_REQUEST_GET_U32)
             return {AttributeValue::Kind::Number, SkGetLittleEndianU32(out.data()), {}};
         return {AttributeValue::Kind::Text, 0, DriverText(out)};

@@ -1,26 +1,18 @@
 #include "detection_answers.h"
 
 #include <algorithm>
-#include <charconv>
 #include <optional>
 
-#include "serialkiv/driver_attributes.h"
+#include "contract/driver_attributes.h"
+#include "contract/port_names.h"
 #include "serialkiv/serial_driver.h"
 
 namespace {
 
-// The COM number of a port name the simulated driver answers for, or 0.
-unsigned ComNumber(const std::string& name) {
-    if (name.size() < 4 || name.compare(0, 3, "COM") != 0) return 0;
-    unsigned number = 0;
-    const auto [end, fault] = std::from_chars(name.data() + 3, name.data() + name.size(), number);
-    return fault == std::errc() && end == name.data() + name.size() && number <= simserial::kComNumbers ? number : 0;
-}
-
 // How the rack describes the attribute of the port: none when it does not.
 std::optional<simserial::AttributeValue::Kind> Described(const simserial::Rack& rack, const std::string& port,
                                                          const std::string& attribute) {
-    const unsigned com = ComNumber(port);
+    const unsigned com = ComNumberOfPortName(port);
     if (com == 0 || !rack.ports[com]) return std::nullopt;
     const auto found = rack.ports[com]->find(attribute);
     if (found == rack.ports[com]->end()) return std::nullopt;
@@ -37,7 +29,7 @@ AttributeAnswer::Kind FailureKind(const DriverExchange& exchange, std::size_t re
     const auto described = Described(rack, *exchange.resource, exchange.attribute);
     if (!described) return AttributeAnswer::Kind::NotReported;
     if (*described == simserial::AttributeValue::Kind::Silent)
-        return SilentKind(ComNumber(*exchange.resource), exchange.attribute, unasked);
+        return SilentKind(ComNumberOfPortName(*exchange.resource), exchange.attribute, unasked);
     if (rack.faults.failRequests.count(static_cast<std::uint32_t>(request)) != 0) return AttributeAnswer::Kind::OrderDependent;
     return AttributeAnswer::Kind::Refused;  // a value of the other kind: a text asked as a number, or the reverse
 }
@@ -137,8 +129,8 @@ PortAnswers DescribedAnswers(const simserial::Rack& rack, unsigned com, const Un
             answer.number = value.number;
         } else {
             answer.kind = AttributeAnswer::Kind::Text;
-            answer.cut = value.text.size() >= kDriverTextSize;
-            answer.text = value.text.substr(0, kDriverTextSize);
+            answer.cut = value.text.size() >= SK_SERIAL_TEXT_SIZE;
+            answer.text = value.text.substr(0, SK_SERIAL_TEXT_SIZE);
         }
     }
     return answers;

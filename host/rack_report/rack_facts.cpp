@@ -4,7 +4,7 @@
 
 #include "json_input.h"
 #include "report_facts.h"
-#include "serialkiv/driver_attributes.h"
+#include "contract/driver_attributes.h"
 
 namespace {
 

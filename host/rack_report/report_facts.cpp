@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "serialkiv/driver_attributes.h"
+#include "contract/driver_attributes.h"
 
 const FifoAttributes kReceiveFifo{kAttributeRxFifo.name, kAttributeFifoRxMin.name, kAttributeFifoRxMax.name,
                                   kAttributeFifoRxDefault.name};

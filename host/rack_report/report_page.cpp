@@ -9,9 +9,9 @@
 #include <fmt/format.h>
 
 #include "html_text.h"
+#include "contract/driver_attributes.h"
 #include "report_facts.h"
 #include "report_problems.h"
-#include "serialkiv/driver_attributes.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <fmt/format.h>
 
 #include "report_facts.h"
-#include "serialkiv/driver_attributes.h"
+#include "contract/driver_attributes.h"
 
 namespace {
 
@@ -197,7 +197,7 @@ private:
         if (answer.kind == AttributeAnswer::Kind::Text && answer.cut)
             Add(ProblemKind::CutText, shown.anchor, shown.subject,
                 fmt::format("{} filled all {} bytes without a terminator: the module keeps {}", shown.attribute,
-                            kDriverTextSize, kDriverTextSize - 1));
+                            SK_SERIAL_TEXT_SIZE, SK_SERIAL_TEXT_SIZE - 1));
         if (IsNotReportedNumber(&answer) && shown.attribute != kAttributeUniqueId.name)
             Add(ProblemKind::NotReportedNumber, shown.anchor, shown.subject,
                 fmt::format("{0} answers {1} (0x{1:X}), the value that stands for one not reported, as a number",

@@ -8,7 +8,6 @@
 #include <fmt/ranges.h>
 
 #include "change_words.h"
-#include "serialkiv/driver_attributes.h"
 #include "serialkiv/identifiers.h"
 #include "store_diff.h"
 

@@ -26,6 +26,10 @@ typedef U32 PropertyId;
 /* The type byte of a property number. */
 #define SK_PROPERTY_TYPE_OF(property) ((uint8_t)((property) >> 24))
 
+/* In a U32 property: the driver did not report the attribute it is read
+   from. */
+#define SK_ATTRIBUTE_NOT_REPORTED 0xFFFFFFFFu
+
 /* Port objects. */
 SK_CONSTANT(PropertyId, PropPortName) = 0xB8C00043;
 SK_CONSTANT(PropertyId, PropStandard) = 0xB8C00044;

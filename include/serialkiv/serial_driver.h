@@ -84,16 +84,11 @@ static inline int SkDecodeSetRecord(const void* in, U32 size, SkSetRecord* recor
 }
 
 #ifdef __cplusplus
-/* The same as typed constants, for C++ callers. */
+/* The request codes as a type, for C++ callers. */
 enum class ControlRequest : U32 {
     RequestListPorts = SK_SERIAL_REQUEST_LIST_PORTS,
     RequestGetU32 = SK_SERIAL_REQUEST_GET_U32,
     RequestGetText = SK_SERIAL_REQUEST_GET_TEXT,
     RequestSetU32 = SK_SERIAL_REQUEST_SET_U32,
 };
-
-inline constexpr U32 kPresenceMapSize = SK_SERIAL_PRESENCE_MAP_SIZE;
-inline constexpr U32 kAttributeNameSize = SK_SERIAL_NAME_FIELD_SIZE;
-inline constexpr U32 kMaxAttributeNameLength = SK_SERIAL_NAME_MAX_LENGTH;
-inline constexpr U32 kDriverTextSize = SK_SERIAL_TEXT_SIZE;
 #endif

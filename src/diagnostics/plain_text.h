@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "serialkiv/status_names.h"
-#include "text/bounded_text.h"
+#include "contract/bounded_text.h"
 
 template <std::size_t Capacity>
 class PlainText {

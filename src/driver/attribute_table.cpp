@@ -11,8 +11,8 @@ void ReadAttributeTable(const DriverChannel& channel, const char* resource, cons
     if (textBindings != nullptr) {
         for (std::size_t i = 0; i < textCount; ++i) {
             const TextAttributeBinding& binding = textBindings[i];
-            // The binding promises a field of kDriverTextSize bytes.
-            auto& field = *reinterpret_cast<char (*)[kDriverTextSize]>(binding.destination);
+            // The binding promises a field of SK_SERIAL_TEXT_SIZE bytes.
+            auto& field = *reinterpret_cast<char (*)[SK_SERIAL_TEXT_SIZE]>(binding.destination);
             ReadTextAttribute(channel, resource, *binding.name, field, binding.defaultValue);
         }
     }

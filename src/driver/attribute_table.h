@@ -18,17 +18,17 @@ inline void ReadU32Attribute(const DriverChannel& channel, const char* resource,
     destination = answered ? value : defaultValue;
 }
 
-// One text attribute into a field of kDriverTextSize bytes: the driver
+// One text attribute into a field of SK_SERIAL_TEXT_SIZE bytes: the driver
 // writes into the field itself, zeroed first, so that an answer without a
 // terminator ends where the driver stopped writing (and at the field's
 // 63rd character at the latest); when it refuses, the field holds the
 // default, cut to 63 characters. A default written in the code is copied
 // as the compiler knows it.
 inline void ReadTextAttribute(const DriverChannel& channel, const char* resource, const AttributeNameField& name,
-                              char (&destination)[kDriverTextSize], std::string_view defaultValue) {
-    std::memset(destination, 0, kDriverTextSize);
+                              char (&destination)[SK_SERIAL_TEXT_SIZE], std::string_view defaultValue) {
+    std::memset(destination, 0, SK_SERIAL_TEXT_SIZE);
     if (GetDriverText(channel, resource, NameField(name), destination, WhenRefused::DefaultUsed)) return;
-    const std::size_t length = defaultValue.size() < kDriverTextSize ? defaultValue.size() : kDriverTextSize - 1;
+    const std::size_t length = defaultValue.size() < SK_SERIAL_TEXT_SIZE ? defaultValue.size() : SK_SERIAL_TEXT_SIZE - 1;
     std::memcpy(destination, defaultValue.data(), length);
     destination[length] = '\0';
 }
@@ -44,7 +44,7 @@ struct U32AttributeBinding {
 
 struct TextAttributeBinding {
     const AttributeNameField* name;
-    char* destination;  // a field of kDriverTextSize bytes
+    char* destination;  // a field of SK_SERIAL_TEXT_SIZE bytes
     const char* defaultValue;
 };
 

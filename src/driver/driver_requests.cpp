@@ -12,7 +12,7 @@ diagnostics::DriverRequestSite SiteOf(ControlRequest request, const char* resour
                                         static_cast<const char*>(in), inSize, false, 0,
                                         whenRefused == WhenRefused::DefaultUsed};
     if (SkSetRecord record; request == ControlRequest::RequestSetU32 && SkDecodeSetRecord(in, inSize, &record)) {
-        site.size = kMaxAttributeNameLength;
+        site.size = SK_SERIAL_NAME_MAX_LENGTH;
         site.carriesValue = true;
         site.value = record.value;
     }
@@ -32,9 +32,9 @@ std::int32_t driver_requests_detail::SendNoted(const DriverChannel& channel, con
 bool ListDriverPorts(const DriverChannel& channel, PresenceMap& presence) {
     U32 length = 0;
     if (driver_requests_detail::Send(channel, nullptr, ControlRequest::RequestListPorts, nullptr, 0, presence,
-                                     kPresenceMapSize, &length, WhenRefused::Fails) == 0)
+                                     SK_SERIAL_PRESENCE_MAP_SIZE, &length, WhenRefused::Fails) == 0)
         return false;
-    if (length == kPresenceMapSize) return true;
+    if (length == SK_SERIAL_PRESENCE_MAP_SIZE) return true;
     diagnostics::Failure("driver request ListPorts answered a presence map of length", length, status::Fail);
     return false;
 }

@@ -11,7 +11,7 @@
 #include "serialkiv/serial_driver.h"
 
 // Byte k-1 nonzero: COM k exists.
-using PresenceMap = unsigned char[kPresenceMapSize];
+using PresenceMap = unsigned char[SK_SERIAL_PRESENCE_MAP_SIZE];
 
 // The attribute name input of a read request, in one of its two forms.
 struct AttributeNameInput {
@@ -25,15 +25,15 @@ inline AttributeNameInput BareName(const char* attribute) {
     return {attribute, static_cast<U32>(std::char_traits<char>::length(attribute) + 1)};
 }
 // A name from an attribute table: its whole 64-byte field, zero-padded.
-using AttributeNameField = char[kAttributeNameSize];
-inline AttributeNameInput NameField(const AttributeNameField& field) { return {field, kAttributeNameSize}; }
+using AttributeNameField = char[SK_SERIAL_NAME_FIELD_SIZE];
+inline AttributeNameInput NameField(const AttributeNameField& field) { return {field, SK_SERIAL_NAME_FIELD_SIZE}; }
 
 // What the operation does when the driver refuses a read, for the line that
 // diagnostics write about it.
 enum class WhenRefused : bool { Fails, DefaultUsed };
 
 // RequestListPorts: true when the driver answered with a map of exactly
-// kPresenceMapSize bytes.
+// SK_SERIAL_PRESENCE_MAP_SIZE bytes.
 bool ListDriverPorts(const DriverChannel& channel, PresenceMap& presence);
 
 namespace driver_requests_detail {
@@ -74,12 +74,12 @@ inline bool GetDriverU32(const DriverChannel& channel, const char* resource, Att
 // RequestGetText: true when answered. An answer that fills all 64 bytes
 // without a terminator is cut to 63 characters.
 inline bool GetDriverText(const DriverChannel& channel, const char* resource, AttributeNameInput attribute,
-                          char (&text)[kDriverTextSize], WhenRefused whenRefused = WhenRefused::Fails) {
+                          char (&text)[SK_SERIAL_TEXT_SIZE], WhenRefused whenRefused = WhenRefused::Fails) {
     U32 length = 0;
     const bool answered = driver_requests_detail::Send(channel, resource, ControlRequest::RequestGetText,
-                                                       attribute.bytes, attribute.size, text, kDriverTextSize, &length,
+                                                       attribute.bytes, attribute.size, text, SK_SERIAL_TEXT_SIZE, &length,
                                                        whenRefused) != 0;
-    text[kDriverTextSize - 1] = '\0';
+    text[SK_SERIAL_TEXT_SIZE - 1] = '\0';
     return answered;
 }
 
@@ -109,5 +109,5 @@ inline bool SetDriverU32(const DriverChannel& channel, const char* resource, std
 // stands, and the record ends that field with a terminator of its own.
 inline bool SetDriverU32(const DriverChannel& channel, const char* resource, const AttributeNameField& name,
                          U32 value) {
-    return driver_requests_detail::SendSetRecord(channel, resource, name, kMaxAttributeNameLength, value);
+    return driver_requests_detail::SendSetRecord(channel, resource, name, SK_SERIAL_NAME_MAX_LENGTH, value);
 }

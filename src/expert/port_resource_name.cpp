@@ -11,15 +11,13 @@
 
 namespace {
 
-constexpr std::size_t kLongestName = kResourceNameSize - 1;
-
 // Room for the conversion of the longest accepted name and its terminator,
 // whatever the locale: no character takes more than MB_LEN_MAX bytes.
-constexpr std::size_t kConversionSize = (kLongestName + 1) * MB_LEN_MAX;
+constexpr std::size_t kConversionSize = (kMaxPortNameLength + 1) * MB_LEN_MAX;
 using ConversionBuffer = char[kConversionSize];
 
 bool LongerThanAccepted(const WideChar* name) {
-    for (std::size_t length = 0; length <= kLongestName; ++length) {
+    for (std::size_t length = 0; length <= kMaxPortNameLength; ++length) {
         if (name[length] == 0) return false;
     }
     return true;
@@ -51,7 +49,7 @@ std::optional<ResourceName> Converted(const WideChar* portName) {
     ConversionBuffer converted = {};
     if (!Convert(portName, converted)) return resource;
     const std::size_t length = strnlen(converted, kConversionSize);
-    if (length > kLongestName) return std::nullopt;
+    if (length > kMaxPortNameLength) return std::nullopt;
     std::memcpy(resource.text, converted, length + 1);
     return resource;
 }
@@ -64,7 +62,7 @@ std::optional<ResourceName> Converted(const WideChar* portName) {
 std::optional<ResourceName> ResourceNameOf(const WideChar* portName) {
     if (portName == nullptr) return std::nullopt;
     ResourceName ascii;
-    for (std::size_t i = 0; i <= kLongestName; ++i) {
+    for (std::size_t i = 0; i <= kMaxPortNameLength; ++i) {
         const WideChar unit = portName[i];
         if (unit >= 0x80) return Converted(portName);
         ascii.text[i] = static_cast<char>(unit);

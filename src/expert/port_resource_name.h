@@ -5,12 +5,11 @@
 #include <cstddef>
 #include <optional>
 
+#include "contract/limits.h"
 #include "serialkiv/abi_types.h"
 
-inline constexpr std::size_t kResourceNameSize = 8;
-
 struct ResourceName {
-    char text[kResourceNameSize] = {};
+    char text[kPortNameSize] = {};
 };
 
 // Converts the port name that the store handed out with the standard

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "contract/limits.h"
 #include "diagnostics/operation_diagnostics.h"
 #include "driver/driver_requests.h"
 #include "inventory/port_fields.h"
@@ -11,7 +12,6 @@
 
 namespace {
 
-constexpr std::size_t kMaxPortNameLength = 7;
 constexpr U32 kLevelCount = 4;
 
 struct FifoLevels {
@@ -41,12 +41,12 @@ static_assert((kAttributeUartType.asked & SK_ASKED_BY_IMPORT) != 0 && (kAttribut
 
 // Whether the terminated text in `field` is `text`: its characters and
 // then its terminator, which a field of 64 bytes always has room for.
-bool FieldHolds(const char (&field)[kDriverTextSize], std::string_view text) {
-    return text.size() < kDriverTextSize && std::memcmp(field, text.data(), text.size()) == 0 &&
+bool FieldHolds(const char (&field)[SK_SERIAL_TEXT_SIZE], std::string_view text) {
+    return text.size() < SK_SERIAL_TEXT_SIZE && std::memcmp(field, text.data(), text.size()) == 0 &&
            field[text.size()] == '\0';
 }
 
-const FifoLevels* LevelsFor(const char (&uartType)[kDriverTextSize]) {
+const FifoLevels* LevelsFor(const char (&uartType)[SK_SERIAL_TEXT_SIZE]) {
     for (const FifoLevels& levels : kFifoLevels)
         if (FieldHolds(uartType, levels.uartType)) return &levels;
     return nullptr;
@@ -67,7 +67,7 @@ HRESULT Import(const DriverChannel& channel, const char* resource, std::uint8_t 
                U32 modeIndex) {
     if (!SetDriverU32(channel, resource, kForceFifoEnable, forceFifo)) return status::Fail;
 
-    char uartType[kDriverTextSize] = {};
+    char uartType[SK_SERIAL_TEXT_SIZE] = {};
     if (!GetDriverText(channel, resource, kPortUartTypeAttribute.Input(), uartType)) return status::Fail;
     if (const FifoLevels* levels = LevelsFor(uartType)) {
         if (rxIndex < kLevelCount && !SetDriverU32(channel, resource, kRxFifo, levels->rx[rxIndex]))
@@ -76,7 +76,7 @@ HRESULT Import(const DriverChannel& channel, const char* resource, std::uint8_t 
             return status::Fail;
     }
 
-    char standard[kDriverTextSize] = {};
+    char standard[SK_SERIAL_TEXT_SIZE] = {};
     if (!GetDriverText(channel, resource, BareName(kAttributeStandard.name), standard)) return status::Fail;
     if (FieldHolds(standard, "RS-485") && modeIndex < kLevelCount &&
         !SetDriverU32(channel, resource, kTransceiverMode, kTransceiverModeBase + modeIndex))

@@ -3,7 +3,7 @@
 namespace board_object_index {
 
 BoardNumberTable boardsByObject;
-IndexedBoard indexedBoards[kBoardSlots];
+IndexedBoard indexedBoards[kBoardTableEntries];
 bool stale = false;
 
 namespace {

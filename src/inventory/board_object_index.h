@@ -34,7 +34,7 @@ struct IndexedBoard {
 // A stale index is empty, so that only a search that finds nothing in the
 // first slot needs to ask whether it is.
 extern BoardNumberTable boardsByObject;
-extern IndexedBoard indexedBoards[kBoardSlots];
+extern IndexedBoard indexedBoards[kBoardTableEntries];
 extern bool stale;
 
 // The identifier a machine word at a time, the first word added last: the

@@ -7,14 +7,11 @@
 
 #include "driver/driver_requests.h"
 #include "serialkiv/abi_types.h"
-#include "serialkiv/driver_attributes.h"
+#include "contract/driver_attributes.h"
+#include "contract/limits.h"
 
 // The presence map has a byte for every COM number there can be.
 inline constexpr unsigned kHighestComNumber = SK_SERIAL_HIGHEST_COM_NUMBER;
-inline constexpr unsigned kBoardSlots = 256;  // slot 0 unused: at most 255 boards
-inline constexpr U32 kMostBoards = kBoardSlots - 1;
-inline constexpr std::size_t kPortNameSize = 8;
-inline constexpr std::size_t kInventoryTextSize = kDriverTextSize;
 
 // In a U32 field: the driver did not report the attribute.
 inline constexpr U32 kNotReported = SK_ATTRIBUTE_NOT_REPORTED;
@@ -32,13 +29,13 @@ struct BoardRecord {
     U32 ChassisNumber;
     U32 SlotNumber;
     U32 SerialNumber;
-    char KIV_Name[kInventoryTextSize];
-    char DisplayName[kInventoryTextSize];
-    char BusType[kInventoryTextSize];  // upper case, from the port through which the board was first met
-    char Standard[kInventoryTextSize];
-    char Isolation[kInventoryTextSize];
+    char KIV_Name[SK_SERIAL_TEXT_SIZE];
+    char DisplayName[SK_SERIAL_TEXT_SIZE];
+    char BusType[SK_SERIAL_TEXT_SIZE];  // upper case, from the port through which the board was first met
+    char Standard[SK_SERIAL_TEXT_SIZE];
+    char Isolation[SK_SERIAL_TEXT_SIZE];
     U32 UniqueId;
-    char IdentityText[kInventoryTextSize];  // UniqueId in lower-case hex, then KIV_Name
+    char IdentityText[SK_SERIAL_TEXT_SIZE];  // UniqueId in lower-case hex, then KIV_Name
 };
 
 struct PortRecord {
@@ -53,15 +50,15 @@ struct PortRecord {
     U32 FifoTxMax;
     U32 FifoTxDefault;
     U32 TxFIFO;
-    char Standard[kInventoryTextSize];
+    char Standard[SK_SERIAL_TEXT_SIZE];
     U32 TransceiverMode;
     BoardRecord* Board;  // none for a built-in port
-    char PortNumberText[kInventoryTextSize];
+    char PortNumberText[SK_SERIAL_TEXT_SIZE];
     I32 PortNumber;  // the number in PortNumberText from its fifth character on
 };
 
 struct BoardTableData {
-    BoardRecord Boards[kBoardSlots];  // boards 1 to Count in use
+    BoardRecord Boards[kBoardTableEntries];  // boards 1 to Count in use
     U32 Count;
 };
 

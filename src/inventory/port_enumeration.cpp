@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "contract/board_texts.h"
 #include "diagnostics/diagnostic_notes.h"
 #include "inventory/board_fields.h"
 #include "inventory/board_object_index.h"
@@ -9,7 +10,8 @@
 #include "inventory/decimal_text.h"
 #include "inventory/port_fields.h"
 #include "inventory/record_reads.h"
-#include "text/bounded_text.h"
+#include "contract/bounded_text.h"
+#include "contract/port_names.h"
 
 namespace {
 
@@ -29,8 +31,8 @@ void ToUpperCase(char* text) {
 }
 
 // The port's own fields, and the two texts that only decide its board.
-void ReadPortAttributes(const DriverChannel& channel, PortRecord& port, char (&busType)[kInventoryTextSize],
-                        char (&kivName)[kInventoryTextSize]) {
+void ReadPortAttributes(const DriverChannel& channel, PortRecord& port, char (&busType)[SK_SERIAL_TEXT_SIZE],
+                        char (&kivName)[SK_SERIAL_TEXT_SIZE]) {
     const TextRead boardTexts[] = {
         {&kPortBusType.name.field, &busType, kPortBusType.missing},
         {&kPortBoardName.name.field, &kivName, kPortBoardName.missing},
@@ -43,18 +45,15 @@ void ReadPortAttributes(const DriverChannel& channel, PortRecord& port, char (&b
 // another identity must not answer with it, should publication not come to
 // write its own. The same board in the same slot keeps its Id.
 void TakeIdentityText(BoardRecord& board) {
-    char identity[kInventoryTextSize];
-    const std::size_t length = BoundedText(identity)
-                                   .Hex<LetterCase::Lower>(board.UniqueId)
-                                   .Text(board.KIV_Name, sizeof board.KIV_Name - 1)
-                                   .Length();
+    KeptTextField identity;
+    const std::size_t length = ComposeIdentityText(identity, board.UniqueId, board.KIV_Name);
     if (std::strcmp(identity, board.IdentityText) != 0) board.Id = kNoObject;
     std::memcpy(board.IdentityText, identity, length + 1);
 }
 
 }  // namespace
 
-HRESULT FindOrAddBoard(const char* portName, unsigned comNumber, const char (&upperCaseBusType)[kInventoryTextSize],
+HRESULT FindOrAddBoard(const char* portName, unsigned comNumber, const char (&upperCaseBusType)[SK_SERIAL_TEXT_SIZE],
                        const DriverChannel& channel) {
     U32 uniqueId = 0;
     if (!GetDriverU32(channel, portName, kBoardKeyAttribute.Input(), uniqueId)) return status::Fail;
@@ -95,10 +94,10 @@ HRESULT EnumeratePorts(const DriverChannel& channel) {
             port.Name[0] = '\0';
             continue;
         }
-        BoundedText(port.Name).Text("COM").Decimal(com);
+        BoundedText(port.Name).Text(kPortNamePrefix).Decimal(com);
         diagnostics::AtPort(port.Name);
-        char busType[kInventoryTextSize];
-        char kivName[kInventoryTextSize];
+        char busType[SK_SERIAL_TEXT_SIZE];
+        char kivName[SK_SERIAL_TEXT_SIZE];
         ReadPortAttributes(channel, port, busType, kivName);
         port.PortNumber = ParsePortNumber(port.PortNumberText);
         ToUpperCase(busType);

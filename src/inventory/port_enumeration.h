@@ -14,5 +14,5 @@ HRESULT EnumeratePorts(const DriverChannel& channel);
 // Links port `comNumber` to the board of its "UniqueId", appending the board
 // (read through the same port) when it is new. 0; 0x80004005 when the
 // "UniqueId" cannot be read or the board table is full.
-HRESULT FindOrAddBoard(const char* portName, unsigned comNumber, const char (&upperCaseBusType)[kInventoryTextSize],
+HRESULT FindOrAddBoard(const char* portName, unsigned comNumber, const char (&upperCaseBusType)[SK_SERIAL_TEXT_SIZE],
                        const DriverChannel& channel);

@@ -15,7 +15,7 @@
 #include <variant>
 
 #include "inventory/inventory_tables.h"
-#include "serialkiv/driver_attributes.h"
+#include "contract/driver_attributes.h"
 #include "serialkiv/identifiers.h"
 
 // In a row's property column: the field is not published.
@@ -57,7 +57,7 @@ constexpr auto BareNameOf() {
 // A U32 or a text field of a record: 64 bytes, or 8 for a port name.
 template <class Record>
 using FieldMember =
-    std::variant<U32 Record::*, char (Record::*)[kInventoryTextSize], char (Record::*)[kPortNameSize]>;
+    std::variant<U32 Record::*, char (Record::*)[SK_SERIAL_TEXT_SIZE], char (Record::*)[kPortNameSize]>;
 
 template <class Record>
 struct RecordField {
@@ -152,13 +152,13 @@ constexpr ReadOrder<N> ReadOrderOf(const RecordField<Record> (&fields)[N]) {
 template <class Record>
 constexpr bool AttributeFitsField(const RecordField<Record>& field, unsigned owner, unsigned asked) {
     const DriverAttribute& attribute = *field.attribute;
-    if (std::string_view(attribute.name).size() >= kAttributeNameSize) return false;
+    if (std::string_view(attribute.name).size() >= SK_SERIAL_NAME_FIELD_SIZE) return false;
     if ((attribute.kind == SK_ATTRIBUTE_NUMBER) != IsNumber(field)) return false;
     if ((attribute.owners & owner) == 0 || (attribute.asked & asked) == 0) return false;
     if (attribute.answerRequired != 0) return false;
     // A text stand-in that is missing makes this no constant, and fails the build.
-    return IsNumber(field) || (std::holds_alternative<char (Record::*)[kInventoryTextSize]>(field.member) &&
-                               std::string_view(attribute.unansweredText).size() < kInventoryTextSize);
+    return IsNumber(field) || (std::holds_alternative<char (Record::*)[SK_SERIAL_TEXT_SIZE]>(field.member) &&
+                               std::string_view(attribute.unansweredText).size() < SK_SERIAL_TEXT_SIZE);
 }
 
 // What the tables promise, checked when the module is compiled (a row read

@@ -13,7 +13,7 @@
 // A text read along with a record's own, kept outside the record.
 struct TextRead {
     const AttributeNameField* attribute;
-    char (*destination)[kDriverTextSize];
+    char (*destination)[SK_SERIAL_TEXT_SIZE];
     const char* missing;
 };
 
@@ -48,7 +48,7 @@ void ReadFields(const DriverChannel& channel, const char* resource, Record& reco
                 ReadU32Attribute(channel, resource, kNames.names[R].field, record.*member,
                                  field.attribute->unansweredNumber);
             } else {
-                constexpr auto member = std::get<char(Record::*)[kInventoryTextSize]>(field.member);
+                constexpr auto member = std::get<char(Record::*)[SK_SERIAL_TEXT_SIZE]>(field.member);
                 ReadTextAttribute(channel, resource, kNames.names[R].field, record.*member,
                                   field.attribute->unansweredText);
             }

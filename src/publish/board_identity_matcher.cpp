@@ -14,15 +14,15 @@ namespace {
 // an object's text then costs a few units of hashing and one comparison.
 constexpr std::size_t kHashedUnits = 8;
 // An identity text of the module has at most this many characters.
-constexpr std::size_t kLongest = kInventoryTextSize - 1;
+constexpr std::size_t kLongest = SK_SERIAL_TEXT_SIZE - 1;
 
 // Static like the tables they mirror: only a reconciliation uses them, and
 // detections never run at once. A board whose text is ASCII, as texts of
 // the module are, is compared as it stands, since it widens unit for byte;
 // any other is widened once and compared widened.
-std::array<std::uint8_t, kBoardSlots> identityIsAscii;
-std::array<std::uint32_t, kBoardSlots> identityHashes;
-std::array<WideFieldText, kBoardSlots> widenedIdentityTexts;
+std::array<std::uint8_t, kBoardTableEntries> identityIsAscii;
+std::array<std::uint32_t, kBoardTableEntries> identityHashes;
+std::array<WideFieldText, kBoardTableEntries> widenedIdentityTexts;
 BoardNumberTable boardsByIdentity;
 
 template <class Unit>
@@ -40,11 +40,11 @@ const unsigned char* Bytes(const char* text) { return reinterpret_cast<const uns
 // Eight bytes at a time, as the field is whole words long: a word without
 // the terminator in it has to be ASCII throughout; in the word that holds
 // it, the bytes before it are looked at one by one.
-bool IsAscii(const char (&text)[kInventoryTextSize]) {
-    static_assert(kInventoryTextSize % sizeof(std::uint64_t) == 0);
+bool IsAscii(const char (&text)[SK_SERIAL_TEXT_SIZE]) {
+    static_assert(SK_SERIAL_TEXT_SIZE % sizeof(std::uint64_t) == 0);
     constexpr std::uint64_t kOnes = 0x0101010101010101u;
     constexpr std::uint64_t kTops = 0x8080808080808080u;
-    for (std::size_t at = 0; at < kInventoryTextSize; at += sizeof(std::uint64_t)) {
+    for (std::size_t at = 0; at < SK_SERIAL_TEXT_SIZE; at += sizeof(std::uint64_t)) {
         std::uint64_t word;
         std::memcpy(&word, text + at, sizeof word);
         const bool holdsTerminator = ((word - kOnes) & ~word & kTops) != 0;

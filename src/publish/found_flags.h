@@ -8,4 +8,4 @@
 
 #include "inventory/inventory_tables.h"
 
-using FoundFlags = std::array<std::uint8_t, kBoardSlots>;
+using FoundFlags = std::array<std::uint8_t, kBoardTableEntries>;

@@ -9,7 +9,7 @@
 #include "inventory/inventory_tables.h"
 #include "serialkiv/serialkiv.h"
 #include "serialkiv/identifiers.h"
-#include "text/bounded_text.h"
+#include "contract/bounded_text.h"
 
 namespace {
 

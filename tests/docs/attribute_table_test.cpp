@@ -1,4 +1,4 @@
-// The driver's page lists the attribute catalog as the public header has it:
+// The driver's page lists the attribute catalog as the module has it:
 // the table between its two markers is the one rendered here from the
 // catalog, row for row.
 #include <fstream>
@@ -8,12 +8,12 @@
 #include <gtest/gtest.h>
 
 #include "support/prefix_file.h"
-#include "serialkiv/driver_attributes.h"
+#include "contract/driver_attributes.h"
 
 namespace {
 
 constexpr char kPage[] = "C:\\vy-rt\\docs\\driver.md";
-constexpr char kBegin[] = "<!-- attribute catalog: rendered from include/serialkiv/driver_attributes.h -->\n";
+constexpr char kBegin[] = "<!-- attribute catalog: rendered from contract/include/contract/driver_attributes.h -->\n";
 constexpr char kEnd[] = "<!-- end of the attribute catalog -->\n";
 
 std::string Joined(const std::string& text, const char* more) { return text.empty() ? more : text + ", " + more; }

@@ -95,8 +95,8 @@ TEST_F(SimulatedDriverTest, SetHandsBackTheDriversFailure) {
 TEST_F(SimulatedDriverTest, AFailingBindingGetsItsDefaultAndTheReadingGoesOn) {
     Open(OnePort({{"First", 1}, {"Second", nullptr}, {"Third", 3}, {"Name", "answered"}}));
     U32 first = 0, second = 0, third = 0;
-    char name[kDriverTextSize] = {};
-    char missing[kDriverTextSize] = {};
+    char name[SK_SERIAL_TEXT_SIZE] = {};
+    char missing[SK_SERIAL_TEXT_SIZE] = {};
     const U32AttributeBinding numbers[] = {{&kFirst, &first, 101}, {&kSecond, &second, 102}, {&kThird, &third, 103}};
     const TextAttributeBinding texts[] = {{&kName, name, "default"}, {&kMissing, missing, "its default"}};
     ReadAttributeTable(channel, "COM2", numbers, 3, texts, 2);
@@ -129,7 +129,7 @@ TEST_F(SimulatedDriverTest, AFailingBindingGetsItsDefaultAndTheReadingGoesOn) {
 TEST_F(SimulatedDriverTest, AnEmptyTableSendsNothing) {
     Open(OnePort({{"First", 1}, {"Name", "answered"}}));
     U32 first = 0;
-    char name[kDriverTextSize] = "untouched";
+    char name[SK_SERIAL_TEXT_SIZE] = "untouched";
     const U32AttributeBinding numbers[] = {{&kFirst, &first, 0}};
     const TextAttributeBinding texts[] = {{&kName, name, "default"}};
 
@@ -147,7 +147,7 @@ TEST_F(SimulatedDriverTest, AnAnswerWithoutALengthStillCounts) {
     rack["driver"] = {{"reportsLength", false}};
     Open(rack);
     U32 number = 0;
-    char name[kDriverTextSize] = {};
+    char name[SK_SERIAL_TEXT_SIZE] = {};
     const U32AttributeBinding numbers[] = {{&kNumber, &number, 99}};
     const TextAttributeBinding texts[] = {{&kName, name, "default"}};
     ReadAttributeTable(channel, "COM2", numbers, 1, texts, 1);
@@ -158,14 +158,14 @@ TEST_F(SimulatedDriverTest, AnAnswerWithoutALengthStillCounts) {
 TEST_F(SimulatedDriverTest, ATextThatFillsTheBufferIsCutTo63Characters) {
     Open(OnePort({{"Long", std::string(64, 'x')}, {"Longer", std::string(100, 'y')}}));
     // Guard bytes after each 64-byte field show that nothing is written past it.
-    char fields[2][kDriverTextSize + 16];
+    char fields[2][SK_SERIAL_TEXT_SIZE + 16];
     std::memset(fields, '#', sizeof fields);
     const TextAttributeBinding texts[] = {{&kLong, fields[0], ""}, {&kLonger, fields[1], ""}};
     ReadAttributeTable(channel, "COM2", nullptr, 0, texts, 2);
     EXPECT_EQ(std::string(fields[0]), std::string(63, 'x'));
     EXPECT_EQ(std::string(fields[1]), std::string(63, 'y'));
     for (const auto& field : fields)
-        EXPECT_EQ(std::string(field + kDriverTextSize, 16), std::string(16, '#'));
+        EXPECT_EQ(std::string(field + SK_SERIAL_TEXT_SIZE, 16), std::string(16, '#'));
 }
 
 }  // namespace

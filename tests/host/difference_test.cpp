@@ -44,6 +44,9 @@ Difference RackDifference(const std::string& before, const std::string& after) {
     return hostdiff::DiffRacks(simserial::ParseRack(before, "A"), simserial::ParseRack(after, "B"));
 }
 
+// A text of the 63 bytes the module keeps of an answer.
+const std::string kKept(63, 'L');
+
 struct RackCase {
     const char* name;
     std::string before;
@@ -91,14 +94,42 @@ TEST(RackDifference, ShowsEachChangeAsADetectionSeesIt) {
          "  BoardName: \"Quad (Chassis 1, Slot 3)\" -> \"Quad (Chassis 1, Slot 5)\"\n"
          "  SlotNumber: 3 -> 5\n"
          "Differences: 1 board.\n"},
-        {"another UniqueId is another board", kRack, Edited({{"43981", "43982"}}),
+        {"a board swapped for another of another UniqueId: each fact once, not on each port", kRack,
+         Edited({{"43981", "43982"}, {R"("SerialNumber": 26)", R"("SerialNumber": 27)"}}),
+         "board replaced: abcdDual -> abceDual\n"
+         "  BoardName: \"Dual (SN:1A)\" -> \"Dual (SN:1B)\"\n"
+         "  UniqueId: 43981 -> 43982\n"
+         "  SerialNumber: 26 -> 27\n"
+         "Differences: 1 board.\n"},
+        {"a swapped board that also lost a port", kRack,
+         Edited({{"43981", "43982"}, {R"([{"com": 9}, {"com": 10}])", R"([{"com": 9}])"}}),
+         "board replaced: abcdDual -> abceDual\n"
+         "  UniqueId: 43981 -> 43982\n"
+         "port removed: COM10 (on abcdDual)\n"
+         "Differences: 1 board, 1 port.\n"},
+        {"a board whose ports became built-in: its ports moved to no board", kRack,
+         Edited({{R"("Dual")", R"("Built-In")"}}),
          "board removed: abcdDual (\"Dual (SN:1A)\")\n"
-         "board added: abceDual (\"Dual (SN:1A)\")\n"
-         "port moved: COM9 from abcdDual to abceDual\n"
-         "  UniqueId: 43981 -> 43982\n"
-         "port moved: COM10 from abcdDual to abceDual\n"
-         "  UniqueId: 43981 -> 43982\n"
-         "Differences: 2 boards, 2 ports.\n"},
+         "port moved: COM9 from abcdDual to no board\n"
+         "  KIV_Name: \"Dual\" -> \"Built-In\"\n"
+         "port moved: COM10 from abcdDual to no board\n"
+         "  KIV_Name: \"Dual\" -> \"Built-In\"\n"
+         "Differences: 1 board, 2 ports.\n"},
+        {"the reverse: built-in ports that became a board", Edited({{R"("Dual")", R"("Built-In")"}}), kRack,
+         "board added: abcdDual (\"Dual (SN:1A)\")\n"
+         "port moved: COM9 from no board to abcdDual\n"
+         "  KIV_Name: \"Built-In\" -> \"Dual\"\n"
+         "port moved: COM10 from no board to abcdDual\n"
+         "  KIV_Name: \"Built-In\" -> \"Dual\"\n"
+         "Differences: 1 board, 2 ports.\n"},
+        {"texts alike in the 63 bytes the module keeps", Edited({{R"("Dual")", R"(")" + kKept + R"( and one tail")"}}),
+         Edited({{R"("Dual")", R"(")" + kKept + R"( and another")"}}), "No differences.\n"},
+        {"a text cut where the module cuts it, and one cut at its zero byte",
+         kRack, Edited({{R"({"com": 10})", R"({"com": 10, "attributes": {"Isolation": ")" + kKept + R"( and more", "Standard": "RS\u0000-485"}})"}}),
+         "port changed: COM10 (on abcdDual)\n"
+         "  Isolation: (not described) -> \"" + kKept + "\" (cut where the module cuts it)\n"
+         "  Standard: (not described) -> \"RS\" (cut where the module cuts it)\n"
+         "Differences: 1 port.\n"},
         {"a port moved to the other board", kRack,
          Edited({{R"([{"com": 3}, {"com": 4}])", R"([{"com": 3}])"}, {R"({"com": 10}])", R"({"com": 10}, {"com": 4}])"}}),
          "port moved: COM4 from 1234Quad to abcdDual\n"
@@ -153,6 +184,11 @@ TEST(RackDifference, JsonGivesBothSidesAndTheRefusal) {
         "boardAfter": "1234Quad", "values": [{"name": "Isolation", "after": "2 kV"},
         {"name": "RxFIFO", "before": 32, "after": null, "refusal": "appeared"}]}])"));
     EXPECT_EQ(json["driver"], nlohmann::json::array());
+    const nlohmann::json swapped = hostdiff::DifferenceJson(RackDifference(
+        kRack, Edited({{"43981", "43982"}, {R"({"com": 10})", R"({"com": 10, "attributes": {"Isolation": ")" + kKept + R"( and more"}})"}})));
+    EXPECT_EQ(swapped["boards"][0]["change"], "replaced");
+    ASSERT_EQ(swapped["ports"].size(), 1u);
+    EXPECT_EQ(swapped["ports"][0]["values"][0], (nlohmann::json{{"name", "Isolation"}, {"after", kKept}, {"afterCut", true}}));
     EXPECT_TRUE(hostdiff::DifferenceJson(RackDifference(kRack, kRack))["equal"].get<bool>());
 }
 

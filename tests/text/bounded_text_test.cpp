@@ -9,7 +9,7 @@
 #include <string>
 
 #include "serialkiv/abi_types.h"
-#include "text/bounded_text.h"
+#include "contract/bounded_text.h"
 
 namespace {
 

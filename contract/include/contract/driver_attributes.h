@@ -8,10 +8,14 @@
 
    Every attribute is asked of a port's resource name: a board has none of
    its own, and its attributes are those of the first port through which a
-   detection met it. */
+   detection met it.
+
+   The module's own table, which the tools read too; it is not installed
+   with the public headers, so its layout is no promise to a host. */
 #pragma once
 
 #include "serialkiv/abi_types.h"
+#include "serialkiv/identifiers.h"
 
 /* What an attribute holds, and so which request reads it. */
 #define SK_ATTRIBUTE_NUMBER 1u /* a U32 */
@@ -26,10 +30,6 @@
 #define SK_ASKED_OF_BOARD_PORTS 2u /* at detection, of every port on a board */
 #define SK_ASKED_OF_EACH_BOARD 4u  /* at detection, once per board, of its first port */
 #define SK_ASKED_BY_IMPORT 8u      /* by the settings import */
-
-/* In a U32 that stands in for an unanswered read: the driver did not
-   report the attribute. */
-#define SK_ATTRIBUTE_NOT_REPORTED 0xFFFFFFFFu
 
 typedef struct DriverAttribute {
     const char* name;
@@ -110,9 +110,5 @@ SK_CONSTANT(DriverAttribute, kAttributeUartType) = {
         &kAttributeSerialNumber, &kAttributeNumberOfPorts, &kAttributeSlotNumber,                        \
         &kAttributeChassisNumber, &kAttributeIsolation, &kAttributeUartType
 
-#ifdef __cplusplus
 inline constexpr const DriverAttribute* kDriverAttributes[] = {SK_DRIVER_ATTRIBUTES};
-#else
-static const DriverAttribute* const kDriverAttributes[] = {SK_DRIVER_ATTRIBUTES};
-#endif
 #undef SK_DRIVER_ATTRIBUTES
