@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/return_unless_ok.h"
 #include "diagnostics/diagnostic_notes.h"
 #include "inventory/board_fields.h"
 #include "inventory/board_object_index.h"
@@ -106,7 +107,7 @@ HRESULT EnumeratePorts(const DriverChannel& channel) {
             port.Board = nullptr;
             continue;
         }
-        if (const HRESULT hr = FindOrAddBoard(port.Name, com, busType, channel); hr != status::Ok) return hr;
+        SK_RETURN_UNLESS_OK(FindOrAddBoard(port.Name, com, busType, channel));
     }
     return status::Ok;
 }

@@ -120,6 +120,67 @@ TEST_F(InterfaceRefTest, OutSlotEmptiesTheHolderAndOwnsWhatTheHostWrote) {
     EXPECT_EQ(Count(created), 0u);
 }
 
+TEST_F(InterfaceRefTest, AttachAdoptsAReferenceAndDetachHandsItBackWithoutCalls) {
+    First()->AddRef();
+    ObjectHolder held(Second());
+    recorder.ClearCalls();
+    held.Attach(First());
+    EXPECT_THAT(CountCalls(), ::testing::ElementsAre(CountCall{StoreMethod::Release, second, 0}))
+        << "only what it held before is released";
+    EXPECT_EQ(Count(first), 1u);
+    recorder.ClearCalls();
+    IcwzObject* detached = held.Detach();
+    EXPECT_EQ(detached, First());
+    EXPECT_FALSE(held);
+    EXPECT_THAT(recorder.Calls(), ::testing::IsEmpty());
+    EXPECT_EQ(Count(first), 1u) << "the caller's to release";
+    detached->Release();
+}
+
+TEST_F(InterfaceRefTest, AsAsksForTheInterfaceItsTypeNamesAndOwnsTheAnswer) {
+    InterfaceRef<IcwzStorage> storage(store.Storage());
+    struct Case {
+        const char* name;
+        HRESULT (*ask)(const InterfaceRef<IcwzStorage>&, bool& handedOut);
+        HRESULT status;
+        bool handedOut;
+    };
+    const Case cases[] = {
+        {"an interface it has",
+         [](const InterfaceRef<IcwzStorage>& from, bool& handedOut) {
+             InterfaceRef<IcwzFastStorage> into;
+             const HRESULT hr = from.As(into);
+             handedOut = static_cast<bool>(into);
+             return hr;
+         },
+         status::Ok, true},
+        {"one it has not",
+         [](const InterfaceRef<IcwzStorage>& from, bool& handedOut) {
+             InterfaceRef<IcwzResourceExpert4> into;
+             const HRESULT hr = from.As(into);
+             handedOut = static_cast<bool>(into);
+             return hr;
+         },
+         status::NoInterface, false},
+        {"from an empty holder",
+         [](const InterfaceRef<IcwzStorage>&, bool& handedOut) {
+             const InterfaceRef<IcwzStorage> empty;
+             InterfaceRef<IcwzFastStorage> into;
+             const HRESULT hr = empty.As(into);
+             handedOut = static_cast<bool>(into);
+             return hr;
+         },
+         status::Pointer, false},
+    };
+    for (const Case& c : cases) {
+        bool handedOut = false;
+        EXPECT_EQ(c.ask(storage, handedOut), c.status) << c.name;
+        EXPECT_EQ(handedOut, c.handedOut) << c.name;
+    }
+    storage.Reset();
+    EXPECT_THAT(store.UnbalancedReferences(), ::testing::IsEmpty()) << "every answer given back";
+}
+
 TEST_F(InterfaceRefTest, UnwindingReleasesEveryHolder) {
     try {
         ObjectHolder held(First());
