@@ -127,7 +127,10 @@ LONG InterlockedDecrement(volatile LONG* value) {
 
 DWORD GetEnvironmentVariableA(const char* name, char* buffer, DWORD size) {
     const char* value = name != nullptr ? std::getenv(name) : nullptr;
-    if (value == nullptr) return 0;
+    if (value == nullptr) {
+        lastError = ERROR_ENVVAR_NOT_FOUND;  // as Windows leaves it for a variable that is not set
+        return 0;
+    }
     const std::size_t length = std::strlen(value);
     if (buffer == nullptr || length >= size) return static_cast<DWORD>(length + 1);
     std::memcpy(buffer, value, length + 1);
