@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstring>
+#include <new>
 
 #include "serialkiv/expert_interfaces.h"
 #include "serialkiv/identifiers.h"
@@ -11,6 +12,23 @@
 #include "support/module_fixture.h"
 #include "support/stdcall_probe.h"
 #include "win32.h"
+
+namespace {
+
+// While set, the allocations of `new (std::nothrow)` in this program fail,
+// the module's code linked into it included.
+thread_local bool nothrowAllocationsFail = false;
+
+}  // namespace
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    if (nothrowAllocationsFail) return nullptr;
+    try {
+        return ::operator new(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
 
 namespace {
 
@@ -101,6 +119,17 @@ TEST(CreateExpert, WrongClassLeavesOutArgumentAlone) {
 
 TEST(CreateExpert, MissingOutArgumentIsPointerError) {
     EXPECT_EQ(Exports().createExpert(ExpertClassId, nullptr), status::Pointer);
+}
+
+// The module's code as linked into this program, whose allocations can be
+// made to fail: the export answers a status and leaves the out argument.
+TEST(CreateExpert, AFailedAllocationAnswersAFailingStatus) {
+    void* made = reinterpret_cast<void*>(0x5678);
+    nothrowAllocationsFail = true;
+    const HRESULT created = cwzCreateResourceExpert(ExpertClassId, &made);
+    nothrowAllocationsFail = false;
+    EXPECT_EQ(created, status::Fail);
+    EXPECT_EQ(made, reinterpret_cast<void*>(0x5678));
 }
 
 TEST(CreateExpert, NewExpertHoldsOneReference) {
