@@ -14,26 +14,15 @@
 #include "serialkiv/identifiers.h"
 
 // The identifier that QueryInterface is asked with for an interface: named
-// for each interface that a holder may be asked for, so that As<I>() cannot
-// pass one interface's identifier and adopt the answer as another.
+// for each interface that a holder may be asked for, so that As<I>() can
+// neither pass one interface's identifier and adopt the answer as another
+// nor compile for an interface without one.
 template <class I>
-struct InterfaceIdOf;
-template <>
-struct InterfaceIdOf<IcwzUnknown> {
-    static constexpr const ObjectId& id = IID_IcwzUnknown;
-};
-template <>
-struct InterfaceIdOf<IcwzFastStorage> {
-    static constexpr const ObjectId& id = IID_IcwzFastStorage;
-};
-template <>
-struct InterfaceIdOf<IcwzResourceExpert> {
-    static constexpr const ObjectId& id = IID_IcwzResourceExpert;
-};
-template <>
-struct InterfaceIdOf<IcwzResourceExpert4> {
-    static constexpr const ObjectId& id = IID_IcwzResourceExpert4;
-};
+struct InterfaceTag {};
+inline constexpr const ObjectId& InterfaceIdOf(InterfaceTag<IcwzUnknown>) { return IID_IcwzUnknown; }
+inline constexpr const ObjectId& InterfaceIdOf(InterfaceTag<IcwzFastStorage>) { return IID_IcwzFastStorage; }
+inline constexpr const ObjectId& InterfaceIdOf(InterfaceTag<IcwzResourceExpert>) { return IID_IcwzResourceExpert; }
+inline constexpr const ObjectId& InterfaceIdOf(InterfaceTag<IcwzResourceExpert4>) { return IID_IcwzResourceExpert4; }
 
 // Told of every AddRef and Release that a holder makes; by default no one is.
 struct ReferenceCallsUnobserved {
@@ -102,7 +91,7 @@ public:
         into.Reset();
         if (pointer_ == nullptr) return status::Pointer;
         void* handedOut = nullptr;
-        const HRESULT queried = pointer_->QueryInterface(&InterfaceIdOf<I>::id, &handedOut);
+        const HRESULT queried = pointer_->QueryInterface(&InterfaceIdOf(InterfaceTag<I>{}), &handedOut);
         into.Attach(static_cast<I*>(handedOut));
         return queried;
     }

@@ -137,44 +137,33 @@ TEST_F(InterfaceRefTest, AttachAdoptsAReferenceAndDetachHandsItBackWithoutCalls)
     detached->Release();
 }
 
+// Asks `from` for interface I: the status, and whether `into` holds an answer.
+template <class I>
+HRESULT AskFor(const InterfaceRef<IcwzStorage>& from, bool& handedOut) {
+    InterfaceRef<I> into;
+    const HRESULT hr = from.As(into);
+    handedOut = static_cast<bool>(into);
+    return hr;
+}
+
 TEST_F(InterfaceRefTest, AsAsksForTheInterfaceItsTypeNamesAndOwnsTheAnswer) {
     InterfaceRef<IcwzStorage> storage(store.Storage());
+    const InterfaceRef<IcwzStorage> empty;
     struct Case {
         const char* name;
+        const InterfaceRef<IcwzStorage>& from;
         HRESULT (*ask)(const InterfaceRef<IcwzStorage>&, bool& handedOut);
         HRESULT status;
         bool handedOut;
     };
     const Case cases[] = {
-        {"an interface it has",
-         [](const InterfaceRef<IcwzStorage>& from, bool& handedOut) {
-             InterfaceRef<IcwzFastStorage> into;
-             const HRESULT hr = from.As(into);
-             handedOut = static_cast<bool>(into);
-             return hr;
-         },
-         status::Ok, true},
-        {"one it has not",
-         [](const InterfaceRef<IcwzStorage>& from, bool& handedOut) {
-             InterfaceRef<IcwzResourceExpert4> into;
-             const HRESULT hr = from.As(into);
-             handedOut = static_cast<bool>(into);
-             return hr;
-         },
-         status::NoInterface, false},
-        {"from an empty holder",
-         [](const InterfaceRef<IcwzStorage>&, bool& handedOut) {
-             const InterfaceRef<IcwzStorage> empty;
-             InterfaceRef<IcwzFastStorage> into;
-             const HRESULT hr = empty.As(into);
-             handedOut = static_cast<bool>(into);
-             return hr;
-         },
-         status::Pointer, false},
+        {"an interface it has", storage, &AskFor<IcwzFastStorage>, status::Ok, true},
+        {"one it has not", storage, &AskFor<IcwzResourceExpert4>, status::NoInterface, false},
+        {"from an empty holder", empty, &AskFor<IcwzFastStorage>, status::Pointer, false},
     };
     for (const Case& c : cases) {
         bool handedOut = false;
-        EXPECT_EQ(c.ask(storage, handedOut), c.status) << c.name;
+        EXPECT_EQ(c.ask(c.from, handedOut), c.status) << c.name;
         EXPECT_EQ(handedOut, c.handedOut) << c.name;
     }
     storage.Reset();
