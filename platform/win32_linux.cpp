@@ -20,7 +20,10 @@ namespace {
 std::atomic<unsigned> openLibraryCount{0};
 std::atomic<unsigned> disableThreadLibraryCallsCount{0};
 
-thread_local DWORD lastError = 0;
+// Reached without a call into the dynamic loader, as the calls that set it
+// are the system's own on Windows: the module's calls of them are counted
+// as its own work and should cost what the system's do.
+[[gnu::tls_model("initial-exec")]] thread_local DWORD lastError = 0;
 // A fixed field, as the module loads its driver through LoadLibraryA.
 thread_local char lastLoaderMessage[512] = "";
 
