@@ -15,13 +15,18 @@ std::uint64_t Total(const DriverCallCounts& counts) {
 }
 
 DriverCall DriverCallOf(U32 code) {
-    return SkSerialRequestName(code) != nullptr ? static_cast<DriverCall>(code) : DriverCall::OtherRequest;
+    ControlRequest request{};
+    return KnownControlRequest(code, request) ? static_cast<DriverCall>(request) : DriverCall::OtherRequest;
 }
 
 const char* DriverCallName(DriverCall call) {
     switch (call) {
+#define SK_DRIVER_CALL_NAME(code_, cpp_, name_) \
+    case DriverCall::cpp_: return name_;
+        SK_SERIAL_REQUESTS(SK_DRIVER_CALL_NAME)
+#undef SK_DRIVER_CALL_NAME
     case DriverCall::OtherRequest: return "other requests";
     case DriverCall::LibraryLoad: return "library loads";
-    default: return SkSerialRequestName(static_cast<U32>(call));
     }
+    return "";
 }

@@ -24,10 +24,9 @@ struct StoreStep {
 // Driver requests by their codes, requests of any other code, and the loads
 // of the driver library.
 enum class DriverCall : U32 {
-    ListPorts = SK_SERIAL_REQUEST_LIST_PORTS,
-    GetU32 = SK_SERIAL_REQUEST_GET_U32,
-    GetText = SK_SERIAL_REQUEST_GET_TEXT,
-    SetU32 = SK_SERIAL_REQUEST_SET_U32,
+#define SK_DRIVER_CALL_OF_REQUEST(code_, cpp_, name_) cpp_ = code_,
+    SK_SERIAL_REQUESTS(SK_DRIVER_CALL_OF_REQUEST)
+#undef SK_DRIVER_CALL_OF_REQUEST
     OtherRequest,
     LibraryLoad,
 };

@@ -29,9 +29,9 @@ DriverCallCounts DetectionRequests(const RackShape& rack) {
                Reads(kind, SK_ASKED_OF_EACH_BOARD) * rack.boards;
     };
     return {
-        {DriverCall::ListPorts, 1},
-        {DriverCall::GetU32, reads(kNumber)},
-        {DriverCall::GetText, reads(kText)},
+        {DriverCall::RequestListPorts, 1},
+        {DriverCall::RequestGetU32, reads(kNumber)},
+        {DriverCall::RequestGetText, reads(kText)},
         {DriverCall::LibraryLoad, 1},
     };
 }
@@ -186,7 +186,7 @@ CallCounts RequiredForApply(unsigned records, unsigned mapped) {
           {{StoreMethod::IsType, records},
            {StoreMethod::GetString, records},
            {StoreMethod::GetU32, std::uint64_t{records} * mapped}}}},
-        {{DriverCall::SetU32, std::uint64_t{records} * mapped}, {DriverCall::LibraryLoad, records}},
+        {{DriverCall::RequestSetU32, std::uint64_t{records} * mapped}, {DriverCall::LibraryLoad, records}},
         2ull * records,  // each record's object held for the record
         records,         // each port name, freed once read
     };
@@ -197,8 +197,8 @@ CallCounts RequiredForApply(unsigned records, unsigned mapped) {
 // takes no transceiver mode. The library is loaded once per port.
 CallCounts RequiredForImport(unsigned ports) {
     return CallCounts{{{"SerialKiv_ImportAdvancedSettings", {}}},
-                      {{DriverCall::SetU32, 3ull * ports},
-                       {DriverCall::GetText, Reads(SK_ATTRIBUTE_TEXT, SK_ASKED_BY_IMPORT) * ports},
+                      {{DriverCall::RequestSetU32, 3ull * ports},
+                       {DriverCall::RequestGetText, Reads(SK_ATTRIBUTE_TEXT, SK_ASKED_BY_IMPORT) * ports},
                        {DriverCall::LibraryLoad, ports}}};
 }
 

@@ -57,6 +57,7 @@ inline constexpr DWORD ERROR_ACCESS_DENIED = 5;
 inline constexpr DWORD ERROR_MOD_NOT_FOUND = 126;
 inline constexpr DWORD ERROR_PROC_NOT_FOUND = 127;
 inline constexpr DWORD ERROR_BAD_EXE_FORMAT = 193;
+inline constexpr DWORD ERROR_ENVVAR_NOT_FOUND = 203;
 
 // A path with a drive letter ("C:\dir\file.dll") names a file below the
 // directory that the setting SERIALKIV_PREFIX points to, the way a Wine
@@ -87,7 +88,8 @@ DWORD GetFileAttributesA(const char* path);
 
 // The process environment. GetEnvironmentVariableA answers as Windows does:
 // the length copied (without the terminator), the size needed (with it)
-// when `size` is too small, 0 when the variable is not set.
+// when `size` is too small, 0 when the variable is not set (leaving
+// ERROR_ENVVAR_NOT_FOUND).
 DWORD GetEnvironmentVariableA(const char* name, char* buffer, DWORD size);
 // A null value removes the variable.
 BOOL SetEnvironmentVariableA(const char* name, const char* value);

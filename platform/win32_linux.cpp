@@ -20,7 +20,10 @@ namespace {
 std::atomic<unsigned> openLibraryCount{0};
 std::atomic<unsigned> disableThreadLibraryCallsCount{0};
 
-thread_local DWORD lastError = 0;
+// Reached without a call into the dynamic loader, as the calls that set it
+// are the system's own on Windows: the module's calls of them are counted
+// as its own work and should cost what the system's do.
+[[gnu::tls_model("initial-exec")]] thread_local DWORD lastError = 0;
 // A fixed field, as the module loads its driver through LoadLibraryA.
 thread_local char lastLoaderMessage[512] = "";
 
@@ -127,7 +130,10 @@ LONG InterlockedDecrement(volatile LONG* value) {
 
 DWORD GetEnvironmentVariableA(const char* name, char* buffer, DWORD size) {
     const char* value = name != nullptr ? std::getenv(name) : nullptr;
-    if (value == nullptr) return 0;
+    if (value == nullptr) {
+        lastError = ERROR_ENVVAR_NOT_FOUND;  // as Windows leaves it for a variable that is not set
+        return 0;
+    }
     const std::size_t length = std::strlen(value);
     if (buffer == nullptr || length >= size) return static_cast<DWORD>(length + 1);
     std::memcpy(buffer, value, length + 1);

@@ -26,10 +26,36 @@ const AttributeValue* Find(const PortAttributes& attributes, const char* name, A
 }
 
 // A text attribute, or one the port does not answer, cannot be set.
-bool SetNumber(PortAttributes& port, const SkSetRecord& record) {
-    const auto known = port.find(record.name);
-    if (known != port.end() && known->second.kind != AttributeValue::Kind::Number) return false;
-    port[record.name] = AttributeValue{AttributeValue::Kind::Number, record.value, {}};
+bool SetNumber(PortAttributes* port, const void* in, std::uint32_t inSize) {
+    SkSetRecord record;
+    if (port == nullptr || SkDecodeSetRecord(in, inSize, &record) == 0) return false;
+    const auto known = port->find(record.name);
+    if (known != port->end() && known->second.kind != AttributeValue::Kind::Number) return false;
+    (*port)[record.name] = AttributeValue{AttributeValue::Kind::Number, record.value, {}};
+    return true;
+}
+
+// The reads: `reported`, when the rack reports lengths, takes the length
+// written.
+bool GetNumber(const PortAttributes* port, const char* name, void* out, std::uint32_t outSize,
+               std::uint32_t* reported) {
+    if (port == nullptr || name == nullptr) return false;
+    const AttributeValue* value = Find(*port, name, AttributeValue::Kind::Number);
+    if (value == nullptr || out == nullptr || outSize < SK_SERIAL_U32_SIZE) return false;
+    SkPutLittleEndianU32(static_cast<std::uint8_t*>(out), value->number);
+    if (reported != nullptr) *reported = SK_SERIAL_U32_SIZE;
+    return true;
+}
+
+bool GetText(const PortAttributes* port, const char* name, void* out, std::uint32_t outSize,
+             std::uint32_t* reported) {
+    if (port == nullptr || name == nullptr) return false;
+    const AttributeValue* value = Find(*port, name, AttributeValue::Kind::Text);
+    if (value == nullptr || out == nullptr) return false;
+    // A text that does not fit goes out cut, without its terminator.
+    const auto written = static_cast<std::uint32_t>(std::min<std::size_t>(value->text.size() + 1, outSize));
+    std::memcpy(out, value->text.c_str(), written);
+    if (reported != nullptr) *reported = written;
     return true;
 }
 
@@ -137,36 +163,16 @@ std::int32_t SimulatedDriver::Request(const char* resource, std::uint32_t code, 
 
 bool SimulatedDriver::Answer(const char* resource, std::uint32_t code, const void* in, std::uint32_t inSize,
                              void* out, std::uint32_t outSize, std::uint32_t* outLength) {
-    if (code == SK_SERIAL_REQUEST_LIST_PORTS) return ListPorts(out, outSize, outLength);
-    PortAttributes* port = PortNamed(resource);
-    if (port == nullptr) return false;
-    if (code == SK_SERIAL_REQUEST_SET_U32) {
-        SkSetRecord record;
-        return SkDecodeSetRecord(in, inSize, &record) != 0 && SetNumber(*port, record);
+    ControlRequest request{};
+    if (!KnownControlRequest(code, request)) return false;
+    std::uint32_t* reported = rack_.faults.reportsLength ? outLength : nullptr;
+    switch (request) {
+    case ControlRequest::RequestListPorts: return ListPorts(out, outSize, outLength);
+    case ControlRequest::RequestGetU32: return GetNumber(PortNamed(resource), NameIn(in, inSize), out, outSize, reported);
+    case ControlRequest::RequestGetText: return GetText(PortNamed(resource), NameIn(in, inSize), out, outSize, reported);
+    case ControlRequest::RequestSetU32: return SetNumber(PortNamed(resource), in, inSize);
     }
-    const char* name = NameIn(in, inSize);
-    if (name == nullptr) return false;
-    const bool reportLength = rack_.faults.reportsLength && outLength != nullptr;
-    switch (code) {
-    case SK_SERIAL_REQUEST_GET_U32: {
-        const AttributeValue* value = Find(*port, name, AttributeValue::Kind::Number);
-        if (value == nullptr || out == nullptr || outSize < SK_SERIAL_U32_SIZE) return false;
-        SkPutLittleEndianU32(static_cast<std::uint8_t*>(out), value->number);
-        if (reportLength) *outLength = SK_SERIAL_U32_SIZE;
-        return true;
-    }
-    case SK_SERIAL_REQUEST_GET_TEXT: {
-        const AttributeValue* value = Find(*port, name, AttributeValue::Kind::Text);
-        if (value == nullptr || out == nullptr) return false;
-        // A text that does not fit goes out cut, without its terminator.
-        const auto written = static_cast<std::uint32_t>(std::min<std::size_t>(value->text.size() + 1, outSize));
-        std::memcpy(out, value->text.c_str(), written);
-        if (reportLength) *outLength = written;
-        return true;
-    }
-    default:
-        return false;
-    }
+    return false;
 }
 
 bool SimulatedDriver::ListPorts(void* out, std::uint32_t outSize, std::uint32_t* outLength) const {

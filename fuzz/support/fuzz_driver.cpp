@@ -49,16 +49,23 @@ std::int32_t FuzzDriver::Answer(void* context, const char* resource, std::uint32
     // A driver that refuses a request writes nothing.
     exchange.succeeded = !data.ConsumeBool();
     if (!exchange.succeeded) return 0;
-    switch (code) {
-    case SK_SERIAL_REQUEST_LIST_PORTS: driver.ListPorts(exchange, out, outSize); break;
-    case SK_SERIAL_REQUEST_GET_U32: driver.GetU32(exchange, out, outSize); break;
-    case SK_SERIAL_REQUEST_GET_TEXT: driver.GetText(exchange, out, outSize); break;
-    default: return 1;
+    ControlRequest request{};
+    if (!KnownControlRequest(code, request)) return 1;
+    switch (request) {
+    case ControlRequest::RequestListPorts:
+        driver.ListPorts(exchange, out, outSize);
+        driver.ReportLength(exchange, outLength, static_cast<U32>(exchange.map.size()));
+        break;
+    case ControlRequest::RequestGetU32:
+        driver.GetU32(exchange, out, outSize);
+        driver.ReportLength(exchange, outLength, SK_SERIAL_U32_SIZE);
+        break;
+    case ControlRequest::RequestGetText:
+        driver.GetText(exchange, out, outSize);
+        driver.ReportLength(exchange, outLength, static_cast<U32>(exchange.text.size()));
+        break;
+    case ControlRequest::RequestSetU32: break;  // takes the value, writes nothing
     }
-    driver.ReportLength(exchange, outLength,
-                        static_cast<U32>(code == SK_SERIAL_REQUEST_LIST_PORTS ? exchange.map.size()
-                                         : code == SK_SERIAL_REQUEST_GET_U32  ? SK_SERIAL_U32_SIZE
-                                                                              : exchange.text.size()));
     return 1;
 }
 

@@ -177,9 +177,16 @@ public:
         void* made = nullptr;
         const HRESULT created = session.Module().createExpert(ExpertClassId, &made);
         if (Failed(created)) return report.Finish(session, result, "cwzCreateResourceExpert", created);
-        // The expert as the host holds it: the one reference it was made with.
+        // The expert as the host holds it: the one reference it was made
+        // with, asked for the interface that takes port changes.
+        InterfaceRef<IcwzResourceExpert> madeExpert;
+        madeExpert.Attach(static_cast<IcwzResourceExpert*>(made));
         InterfaceRef<IcwzResourceExpert4> expert;
-        *expert.OutSlot() = static_cast<IcwzResourceExpert4*>(made);
+        const HRESULT queried = madeExpert.As(expert);
+        if (Failed(queried) || !expert) {
+            return report.Finish(session, result, "IcwzResourceExpert::QueryInterface",
+                                 Failed(queried) ? queried : status::NoInterface);
+        }
 
         const ChangeRecord record{store.Object(*port), static_cast<U32>(listed.size()), listed.data()};
         const HRESULT status = expert->ApplyPortChanges(0, 0, 0, 0, 1, &record);

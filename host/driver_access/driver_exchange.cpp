@@ -25,21 +25,21 @@ std::string PresentPorts(const std::vector<std::uint8_t>& map, nlohmann::ordered
 }
 
 // What a successful request answered, as text after "-> " and into `json`.
-std::string Answer(const DriverExchange& exchange, nlohmann::ordered_json& json) {
-    switch (exchange.code) {
-        case SK_SERIAL_REQUEST_LIST_PORTS: {
+std::string Answer(ControlRequest request, const DriverExchange& exchange, nlohmann::ordered_json& json) {
+    switch (request) {
+        case ControlRequest::RequestListPorts: {
             nlohmann::ordered_json numbers;
             const std::string ports = PresentPorts(exchange.output, numbers);
             json["present"] = numbers;
             return ports;
         }
-        case SK_SERIAL_REQUEST_GET_U32: {
+        case ControlRequest::RequestGetU32: {
             if (exchange.output.size() < SK_SERIAL_U32_SIZE) return "ok";
             const std::uint32_t value = SkGetLittleEndianU32(exchange.output.data());
             json["answer"] = value;
             return std::to_string(value);
         }
-        case SK_SERIAL_REQUEST_GET_TEXT: {
+        case ControlRequest::RequestGetText: {
             const std::string text = DriverText(exchange.output);
             json["answer"] = simserial::TextJson(text);  // as a rack gives it
             const bool terminated = HasTerminator(exchange.output);
@@ -47,8 +47,20 @@ std::string Answer(const DriverExchange& exchange, nlohmann::ordered_json& json)
             return json["answer"].dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) +
                    (terminated ? "" : " (" + std::to_string(text.size()) + " bytes, no terminator)");
         }
-        default: return "ok";
+        case ControlRequest::RequestSetU32: return "ok";
     }
+    return "ok";
+}
+
+// The requests whose input starts with an attribute name.
+bool NamesAttribute(ControlRequest request) {
+    switch (request) {
+        case ControlRequest::RequestListPorts: return false;
+        case ControlRequest::RequestGetU32:
+        case ControlRequest::RequestGetText:
+        case ControlRequest::RequestSetU32: return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -74,8 +86,10 @@ TraceEntry DescribeExchange(std::size_t number, const DriverExchange& exchange) 
         entry.json["resource"] = *exchange.resource;
         entry.text.append(" ").append(*exchange.resource);
     }
-    if (exchange.code == SK_SERIAL_REQUEST_GET_U32 || exchange.code == SK_SERIAL_REQUEST_GET_TEXT ||
-        exchange.code == SK_SERIAL_REQUEST_SET_U32) {
+    // A code of no known request names no attribute and answered nothing to show.
+    ControlRequest request{};
+    const bool known = KnownControlRequest(exchange.code, request);
+    if (known && NamesAttribute(request)) {
         entry.json["attribute"] = exchange.attribute;
         entry.text.append(" ").append(QuotedText(exchange.attribute));
     }
@@ -88,10 +102,10 @@ TraceEntry DescribeExchange(std::size_t number, const DriverExchange& exchange) 
         entry.text += " -> FAILED";
         return entry;
     }
-    entry.text += " -> " + Answer(exchange, entry.json);
+    entry.text += " -> " + (known ? Answer(request, exchange, entry.json) : std::string("ok"));
     if (exchange.length) {
         entry.json["length"] = *exchange.length;
-        if (exchange.code == SK_SERIAL_REQUEST_LIST_PORTS)
+        if (known && request == ControlRequest::RequestListPorts)
             entry.text += " (length " + std::to_string(*exchange.length) + ")";
     }
     return entry;

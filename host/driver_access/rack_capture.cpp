@@ -15,7 +15,7 @@ constexpr HRESULT kFail = static_cast<HRESULT>(0x80004005u);
 
 struct AttributeRead {
     const char* name;
-    std::uint32_t code;  // SK_SERIAL_REQUEST_GET_U32 or SK_SERIAL_REQUEST_GET_TEXT
+    ControlRequest request;  // RequestGetU32 or RequestGetText
 };
 
 // Every attribute that the module reads, in the catalog's order: the order
@@ -25,7 +25,7 @@ std::vector<AttributeRead> CapturedAttributes() {
     std::vector<AttributeRead> reads;
     for (const DriverAttribute* attribute : kDriverAttributes) {
         const bool number = attribute->kind == SK_ATTRIBUTE_NUMBER;
-        reads.push_back({attribute->name, number ? SK_SERIAL_REQUEST_GET_U32 : SK_SERIAL_REQUEST_GET_TEXT});
+        reads.push_back({attribute->name, number ? ControlRequest::RequestGetU32 : ControlRequest::RequestGetText});
     }
     return reads;
 }
@@ -63,7 +63,7 @@ public:
     // number or order of the requests, which no rack entry can say.
     RackCapture Run() {
         std::vector<std::uint8_t> map(SK_SERIAL_PRESENCE_MAP_SIZE, 0);
-        const std::optional<std::uint32_t> length = Send(nullptr, SK_SERIAL_REQUEST_LIST_PORTS, nullptr, 0, map);
+        const std::optional<std::uint32_t> length = Send(nullptr, ControlRequest::RequestListPorts, nullptr, 0, map);
         if (!length || *length != SK_SERIAL_PRESENCE_MAP_SIZE) {
             capture_.status = kFail;
             capture_.failure = !length ? "the driver's port list request failed"
@@ -84,8 +84,9 @@ public:
 
 private:
     // The reported length when the request succeeded.
-    std::optional<std::uint32_t> Send(const char* resource, std::uint32_t code, const void* in, std::uint32_t inSize,
-                                      std::vector<std::uint8_t>& out) {
+    std::optional<std::uint32_t> Send(const char* resource, ControlRequest request, const void* in,
+                                      std::uint32_t inSize, std::vector<std::uint8_t>& out) {
+        const auto code = static_cast<std::uint32_t>(request);
         U32 length = 0;
         const bool succeeded = entry_(resource, code, in, inSize, out.data(), static_cast<U32>(out.size()), &length) != 0;
         DriverExchange& exchange = capture_.exchanges.emplace_back();
@@ -96,8 +97,10 @@ private:
         exchange.output = out;
         exchange.length = length;
         if (!succeeded) return std::nullopt;
-        if (code != SK_SERIAL_REQUEST_LIST_PORTS) lengthsReported_ = lengthsReported_ || length != 0;
-        if (code != SK_SERIAL_REQUEST_LIST_PORTS) anyAttributeAnswered_ = true;
+        if (request != ControlRequest::RequestListPorts) {
+            lengthsReported_ = lengthsReported_ || length != 0;
+            anyAttributeAnswered_ = true;
+        }
         return length;
     }
 
@@ -108,9 +111,9 @@ private:
         // other name in its 64-byte field.
         const bool boardKey = std::strcmp(read.name, kAttributeUniqueId.name) == 0;
         const auto bareSize = static_cast<U32>(std::strlen(read.name) + 1);
-        std::vector<std::uint8_t> out(read.code == SK_SERIAL_REQUEST_GET_U32 ? SK_SERIAL_U32_SIZE : SK_SERIAL_TEXT_SIZE, 0);
-        if (!Send(port.c_str(), read.code, field.data(), boardKey ? bareSize : SK_SERIAL_NAME_FIELD_SIZE, out)) return {};
-        if (read.code == SK_SERIAL_REQUEST_GET_U32)
+        std::vector<std::uint8_t> out(read.request == ControlRequest::RequestGetU32 ? SK_SERIAL_U32_SIZE : SK_SERIAL_TEXT_SIZE, 0);
+        if (!Send(port.c_str(), read.request, field.data(), boardKey ? bareSize : SK_SERIAL_NAME_FIELD_SIZE, out)) return {};
+        if (read.request == ControlRequest::RequestGetU32)
             return {AttributeValue::Kind::Number, SkGetLittleEndianU32(out.data()), {}};
         return {AttributeValue::Kind::Text, 0, DriverText(out)};
     }

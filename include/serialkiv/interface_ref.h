@@ -9,6 +9,21 @@
 
 #include <utility>
 
+#include "serialkiv/expert_interfaces.h"
+#include "serialkiv/host_interfaces.h"
+#include "serialkiv/identifiers.h"
+
+// The identifier that QueryInterface is asked with for an interface: named
+// for each interface that a holder may be asked for, so that As<I>() can
+// neither pass one interface's identifier and adopt the answer as another
+// nor compile for an interface without one.
+template <class I>
+struct InterfaceTag {};
+inline constexpr const ObjectId& InterfaceIdOf(InterfaceTag<IcwzUnknown>) { return IID_IcwzUnknown; }
+inline constexpr const ObjectId& InterfaceIdOf(InterfaceTag<IcwzFastStorage>) { return IID_IcwzFastStorage; }
+inline constexpr const ObjectId& InterfaceIdOf(InterfaceTag<IcwzResourceExpert>) { return IID_IcwzResourceExpert; }
+inline constexpr const ObjectId& InterfaceIdOf(InterfaceTag<IcwzResourceExpert4>) { return IID_IcwzResourceExpert4; }
+
 // Told of every AddRef and Release that a holder makes; by default no one is.
 struct ReferenceCallsUnobserved {
     static void Called() noexcept {}
@@ -54,6 +69,31 @@ public:
     T** OutSlot() noexcept {
         Reset();
         return &pointer_;
+    }
+
+    // Adopts a reference that the caller was given and gives up: no AddRef
+    // now, one Release when the holder lets it go. What it held before is
+    // released.
+    void Attach(T* pointer) noexcept {
+        T* old = std::exchange(pointer_, pointer);
+        if (old != nullptr) ReleaseOf(old);
+    }
+
+    // Hands the reference to the caller, who releases it; the holder is empty.
+    [[nodiscard]] T* Detach() noexcept { return std::exchange(pointer_, nullptr); }
+
+    // Asks the held object for interface I: QueryInterface's status, with
+    // `into` holding whatever the object handed out (on failure too, so
+    // that a reference left there is given back). An empty holder asks
+    // nothing and answers E_POINTER.
+    template <class I, class IntoObserver>
+    HRESULT As(InterfaceRef<I, IntoObserver>& into) const noexcept {
+        into.Reset();
+        if (pointer_ == nullptr) return status::Pointer;
+        void* handedOut = nullptr;
+        const HRESULT queried = pointer_->QueryInterface(&InterfaceIdOf(InterfaceTag<I>{}), &handedOut);
+        into.Attach(static_cast<I*>(handedOut));
+        return queried;
     }
 
     T* Get() const noexcept { return pointer_; }

@@ -22,14 +22,25 @@ SK_CONSTANT(char, kSerialDriverEntryName)[] = "VySerialExpertControlRequest";
 #define SK_SERIAL_REQUEST_GET_TEXT 3u   /* in: an attribute name; out: the text */
 #define SK_SERIAL_REQUEST_SET_U32 4u    /* in: a set record; no output */
 
+/* Every request once, as X(code, C++ name, name in traces): the request
+   names below, the C++ ControlRequest and every tool's table of requests
+   are made from this list, so that a request added here reaches each
+   switch over ControlRequest, which the compiler then finds incomplete. */
+#define SK_SERIAL_REQUESTS(X)                                   \
+    X(SK_SERIAL_REQUEST_LIST_PORTS, RequestListPorts, "ListPorts") \
+    X(SK_SERIAL_REQUEST_GET_U32, RequestGetU32, "GetU32")         \
+    X(SK_SERIAL_REQUEST_GET_TEXT, RequestGetText, "GetText")      \
+    X(SK_SERIAL_REQUEST_SET_U32, RequestSetU32, "SetU32")
+
 /* A request's name, as traces and diagnostics give it; NULL for a code that
-   is none of the four. */
+   is no request of the list. Two requests of one code would be two equal
+   cases here, which does not compile. */
 static inline const char* SkSerialRequestName(U32 code) {
     switch (code) {
-    case SK_SERIAL_REQUEST_LIST_PORTS: return "ListPorts";
-    case SK_SERIAL_REQUEST_GET_U32: return "GetU32";
-    case SK_SERIAL_REQUEST_GET_TEXT: return "GetText";
-    case SK_SERIAL_REQUEST_SET_U32: return "SetU32";
+#define SK_SERIAL_REQUEST_NAME_CASE(code_, cpp_, name_) \
+    case code_: return name_;
+        SK_SERIAL_REQUESTS(SK_SERIAL_REQUEST_NAME_CASE)
+#undef SK_SERIAL_REQUEST_NAME_CASE
     default: return NULL;
     }
 }
@@ -84,11 +95,34 @@ static inline int SkDecodeSetRecord(const void* in, U32 size, SkSetRecord* recor
 }
 
 #ifdef __cplusplus
-/* The request codes as a type, for C++ callers. */
+/* The same as typed constants, for C++ callers. A switch over
+   ControlRequest names every request and has no default, so that one
+   left out is a compile error (-Wswitch); a code off the wire becomes one
+   through KnownControlRequest, which refuses any other. */
 enum class ControlRequest : U32 {
-    RequestListPorts = SK_SERIAL_REQUEST_LIST_PORTS,
-    RequestGetU32 = SK_SERIAL_REQUEST_GET_U32,
-    RequestGetText = SK_SERIAL_REQUEST_GET_TEXT,
-    RequestSetU32 = SK_SERIAL_REQUEST_SET_U32,
+#define SK_SERIAL_REQUEST_ENUMERATOR(code_, cpp_, name_) cpp_ = code_,
+    SK_SERIAL_REQUESTS(SK_SERIAL_REQUEST_ENUMERATOR)
+#undef SK_SERIAL_REQUEST_ENUMERATOR
 };
+
+inline constexpr ControlRequest kControlRequests[] = {
+#define SK_SERIAL_REQUEST_ELEMENT(code_, cpp_, name_) ControlRequest::cpp_,
+    SK_SERIAL_REQUESTS(SK_SERIAL_REQUEST_ELEMENT)
+#undef SK_SERIAL_REQUEST_ELEMENT
+};
+
+/* True, with `request` set, when `code` is a request of the list. */
+inline constexpr bool KnownControlRequest(U32 code, ControlRequest& request) {
+    for (const ControlRequest known : kControlRequests) {
+        if (static_cast<U32>(known) != code) continue;
+        request = known;
+        return true;
+    }
+    return false;
+}
+
+inline const char* ControlRequestName(ControlRequest request) {
+    return SkSerialRequestName(static_cast<U32>(request));
+}
+
 #endif

@@ -12,20 +12,6 @@ VySerialExpertControlRequestFn EntryFrom(FARPROC proc) {
 
 }  // namespace
 
-DriverChannel::DriverChannel(DriverChannel&& other) noexcept
-    : library_(std::exchange(other.library_, nullptr)), entry_(std::exchange(other.entry_, nullptr)) {}
-
-DriverChannel& DriverChannel::operator=(DriverChannel&& other) noexcept {
-    if (this != &other) {
-        CloseDriverChannel(*this);
-        library_ = std::exchange(other.library_, nullptr);
-        entry_ = std::exchange(other.entry_, nullptr);
-    }
-    return *this;
-}
-
-DriverChannel::~DriverChannel() { CloseDriverChannel(*this); }
-
 HRESULT OpenDriverChannel(DriverChannel& channel) {
     CloseDriverChannel(channel);
     HMODULE library = LoadLibraryA(kSerialDriverPath);
@@ -33,18 +19,15 @@ HRESULT OpenDriverChannel(DriverChannel& channel) {
         diagnostics::DriverNotLoaded(kSerialDriverPath);
         return status::Fail;
     }
-    VySerialExpertControlRequestFn entry = EntryFrom(GetProcAddress(library, kSerialDriverEntryName));
-    if (entry == nullptr) {
+    // Without its entry, the library goes back as this returns.
+    OwnedHandle<LoadedDriverRelease> loaded(
+        LoadedDriver{library, EntryFrom(GetProcAddress(library, kSerialDriverEntryName))});
+    if (loaded.Get().entry == nullptr) {
         diagnostics::DriverEntryMissing(kSerialDriverPath, kSerialDriverEntryName);
-        FreeLibrary(library);
         return status::Fail;
     }
-    channel.library_ = library;
-    channel.entry_ = entry;
+    channel.loaded_ = std::move(loaded);
     return status::Ok;
 }
 
-void CloseDriverChannel(DriverChannel& channel) {
-    if (HMODULE library = std::exchange(channel.library_, nullptr)) FreeLibrary(library);
-    channel.entry_ = nullptr;
-}
+void CloseDriverChannel(DriverChannel& channel) { channel.loaded_.Reset(); }

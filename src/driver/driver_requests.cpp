@@ -8,7 +8,7 @@ namespace {
 // name with its terminator and the value after it.
 diagnostics::DriverRequestSite SiteOf(ControlRequest request, const char* resource, const void* in, U32 inSize,
                                       WhenRefused whenRefused) {
-    diagnostics::DriverRequestSite site{SkSerialRequestName(static_cast<U32>(request)), resource,
+    diagnostics::DriverRequestSite site{ControlRequestName(request), resource,
                                         static_cast<const char*>(in), inSize, false, 0,
                                         whenRefused == WhenRefused::DefaultUsed};
     if (SkSetRecord record; request == ControlRequest::RequestSetU32 && SkDecodeSetRecord(in, inSize, &record)) {

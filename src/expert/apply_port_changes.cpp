@@ -58,7 +58,7 @@ HRESULT ApplyPortRecord(const ObjectRef& port, U32 number, const ChangeRecord& r
     // A name that the conversion left empty is shown as the store gave it.
     if (resource && resource->text[0] == '\0') diagnostics::AtItem("record", number, portName.Get());
     if (resource && resource->text[0] != '\0') diagnostics::AtItem("record", number, resource->text);
-    portName.Free();
+    portName.Reset();
     if (!resource) {
         diagnostics::Failure("port name that no driver request can carry", status::InvalidArg);
         return status::InvalidArg;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/return_unless_ok.h"
 #include "contract/board_texts.h"
 #include "diagnostics/diagnostic_notes.h"
 #include "inventory/board_fields.h"
@@ -105,7 +106,7 @@ HRESULT EnumeratePorts(const DriverChannel& channel) {
             port.Board = nullptr;
             continue;
         }
-        if (const HRESULT hr = FindOrAddBoard(port.Name, com, busType, channel); hr != status::Ok) return hr;
+        SK_RETURN_UNLESS_OK(FindOrAddBoard(port.Name, com, busType, channel));
     }
     return status::Ok;
 }

@@ -1,5 +1,6 @@
 // The host's call for a full detection: the inventory rebuilt from the
 // driver, then mirrored into the store in three steps.
+#include "base/return_unless_ok.h"
 #include "diagnostics/diagnostic_notes.h"
 #include "driver/driver_channel.h"
 #include "inventory/board_display_names.h"
@@ -19,9 +20,7 @@ namespace {
 // The storage's fast view. A failed query gives its status; a query that
 // succeeds without handing out the view gives E_NOINTERFACE.
 HRESULT QueryFastStorage(const StorageRef& storage, FastStorageRef& fastStorage) {
-    const HRESULT queried = diagnostics::StoreCallMade(
-        {"IcwzStorage::QueryInterface", 0},
-        storage->QueryInterface(&IID_IcwzFastStorage, reinterpret_cast<void**>(fastStorage.OutSlot())));
+    const HRESULT queried = diagnostics::StoreCallMade({"IcwzStorage::QueryInterface", 0}, storage.As(fastStorage));
     if (Failed(queried)) return queried;
     if (fastStorage) return status::Ok;
     diagnostics::Failure("IcwzStorage::QueryInterface handed out no fast storage", status::NoInterface);
@@ -34,15 +33,13 @@ HRESULT PublishInventory(IcwzStorage* storage, IcwzObject* parent, std::uint8_t&
     const StorageRef ownStorage(storage);
     FastStorageRef fastStorage;
     diagnostics::EnterStep(diagnostics::Step::FastStorageQuery);
-    if (const HRESULT hr = QueryFastStorage(ownStorage, fastStorage); hr != status::Ok) return hr;
+    SK_RETURN_UNLESS_OK(QueryFastStorage(ownStorage, fastStorage));
 
     FoundFlags found{};
     diagnostics::EnterStep(diagnostics::Step::Reconciliation);
-    if (const HRESULT hr = ReconcileBoardObjects(ownStorage, fastStorage, boardsChanged, found); hr != status::Ok) {
-        return hr;
-    }
+    SK_RETURN_UNLESS_OK(ReconcileBoardObjects(ownStorage, fastStorage, boardsChanged, found));
     diagnostics::EnterStep(diagnostics::Step::PortPublication);
-    if (const HRESULT hr = PublishPortObjects(ownStorage, fastStorage); hr != status::Ok) return hr;
+    SK_RETURN_UNLESS_OK(PublishPortObjects(ownStorage, fastStorage));
     diagnostics::EnterStep(diagnostics::Step::BoardPublication);
     return PublishBoardObjects(ownStorage, fastStorage, parent, found, boardsChanged);
 }
@@ -52,12 +49,12 @@ HRESULT DetectBoards(IcwzStorage* storage, IcwzObject* parent, std::uint8_t* boa
     if (storage == nullptr || parent == nullptr || boardsChanged == nullptr) return status::InvalidArg;
 
     DriverChannel channel;
-    if (const HRESULT hr = OpenDriverChannel(channel); hr != status::Ok) return hr;
+    SK_RETURN_UNLESS_OK(OpenDriverChannel(channel));
     // The queries find boards by object through an index of what this
     // detection leaves, complete or not.
     const BoardObjectIndexRefresh refresh;
     diagnostics::EnterStep(diagnostics::Step::Enumeration);
-    if (const HRESULT hr = EnumeratePorts(channel); hr != status::Ok) return hr;
+    SK_RETURN_UNLESS_OK(EnumeratePorts(channel));
     BuildBoardDisplayNames();
     return PublishInventory(storage, parent, *boardsChanged);
 }

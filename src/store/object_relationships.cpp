@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "base/return_unless_ok.h"
+
 namespace {
 
 template <class Work>
@@ -117,9 +119,9 @@ HRESULT LinkChild(ObjectRef parent, ObjectRef child, Rethrow rethrow) {
 
 HRESULT UnlinkAll(ObjectRef object, Rethrow rethrow) {
     return WithRethrow(rethrow, [&] {
-        if (const HRESULT hr = RemoveFromEachListed(object, RefParents, RefChildren); hr != status::Ok) return hr;
+        SK_RETURN_UNLESS_OK(RemoveFromEachListed(object, RefParents, RefChildren));
         CheckedSetReferenceArray(object, RefParents);
-        if (const HRESULT hr = RemoveFromEachListed(object, RefChildren, RefParents); hr != status::Ok) return hr;
+        SK_RETURN_UNLESS_OK(RemoveFromEachListed(object, RefChildren, RefParents));
         CheckedSetReferenceArray(object, RefChildren);
         return status::Ok;
     });

@@ -87,6 +87,14 @@ TEST(DebuggerLines, ASettingOfNoUseIsToldOnceWithItsReason) {
         {"a file in a missing folder", inMissingFolder,
          "the file cannot be opened, system error 3 ERROR_PATH_NOT_FOUND: \"" + inMissingFolder.substr(0, 40)},
         {"a value too long", std::string(600, 'x'), "longer than 511 characters: 600"},
+        {"blanks only", " \t  ", noPath + "\"\""},
+        {"a drive and a colon without a slash", "C:x", noPath + "\"C:x\""},
+        // Absolute, with either slash and either case of drive letter: the
+        // file is tried, and its folder is missing.
+        {"a drive path with forward slashes", "C:/serialkiv-no-such-folder/x.log",
+         "the file cannot be opened, system error 3 ERROR_PATH_NOT_FOUND: \"C:/serialkiv-no-such-folder/x.log\""},
+        {"a lower-case drive letter", "z:\\serialkiv-no-such-folder\\x.log",
+         "the file cannot be opened, system error 3 ERROR_PATH_NOT_FOUND: \"z:\\serialkiv-no-such-folder\\x.log\""},
     };
     const auto detect = ModuleUnderTest().exports().detectBoards;
     for (const Case& c : cases) {

@@ -87,6 +87,26 @@ public:
 
     std::vector<std::string> Lines() const { return LinesOf(path); }
 
+    // Whether a handle of this process still has the file open: Windows
+    // refuses to open it for no sharing then; natively one of the
+    // process's descriptors leads to it.
+    bool HeldOpen() const {
+#if defined(_WIN32)
+        const HANDLE alone = CreateFileA(path.string().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                         FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (alone == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_SHARING_VIOLATION;
+        CloseHandle(alone);
+        return false;
+#else
+        std::error_code ignored;
+        const std::filesystem::path file = std::filesystem::canonical(path, ignored);
+        for (const auto& descriptor : std::filesystem::directory_iterator("/proc/self/fd", ignored)) {
+            if (std::filesystem::read_symlink(descriptor.path(), ignored) == file) return true;
+        }
+        return false;
+#endif
+    }
+
     const std::filesystem::path path = FreshScratchPath("lines.txt");
 };
 

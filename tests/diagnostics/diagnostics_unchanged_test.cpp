@@ -209,6 +209,7 @@ TEST_F(UnchangedTest, EverySettingLeavesTheSameCallsRequestsAndResults) {
             EXPECT_EQ(std::filesystem::exists(file.path), setting.writesTheFile);
             if (setting.writesTheFile) {
                 EXPECT_FALSE(file.Lines().empty());
+                EXPECT_FALSE(file.HeldOpen()) << "the file is closed when the call ends";
             }
         }
     }

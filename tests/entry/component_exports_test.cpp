@@ -3,12 +3,32 @@
 
 #include <array>
 #include <cstring>
+#include <new>
 
 #include "serialkiv/expert_interfaces.h"
 #include "serialkiv/identifiers.h"
+#include "serialkiv/interface_ref.h"
 #include "serialkiv/serialkiv.h"
 #include "support/module_fixture.h"
 #include "support/stdcall_probe.h"
+#include "win32.h"
+
+namespace {
+
+// While set, the allocations of `new (std::nothrow)` in this program fail,
+// the module's code linked into it included.
+thread_local bool nothrowAllocationsFail = false;
+
+}  // namespace
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    if (nothrowAllocationsFail) return nullptr;
+    try {
+        return ::operator new(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
 
 namespace {
 
@@ -101,6 +121,17 @@ TEST(CreateExpert, MissingOutArgumentIsPointerError) {
     EXPECT_EQ(Exports().createExpert(ExpertClassId, nullptr), status::Pointer);
 }
 
+// The module's code as linked into this program, whose allocations can be
+// made to fail: the export answers a status and leaves the out argument.
+TEST(CreateExpert, AFailedAllocationAnswersAFailingStatus) {
+    void* made = reinterpret_cast<void*>(0x5678);
+    nothrowAllocationsFail = true;
+    const HRESULT created = cwzCreateResourceExpert(ExpertClassId, &made);
+    nothrowAllocationsFail = false;
+    EXPECT_EQ(created, status::Fail);
+    EXPECT_EQ(made, reinterpret_cast<void*>(0x5678));
+}
+
 TEST(CreateExpert, NewExpertHoldsOneReference) {
     void* raw = nullptr;
     ASSERT_EQ(Exports().createExpert(ExpertClassId, &raw), status::Ok);
@@ -149,6 +180,90 @@ TEST(ExportArity, EveryExportTakesItsArgumentsOffTheStack) {
     for (const Case& c : cases) {
         const probe::StackCall call = probe::CallThroughStack(c.function, c.words);
         EXPECT_EQ(call.imbalance, 0) << c.name << " with " << c.words.size() << " words";
+    }
+}
+
+// The exports' effect on the thread's last error (docs/exports.md), with
+// the diagnostics setting unset and arguments that each export refuses or
+// answers without the driver: a marker set before each call is still there
+// after it, or the reading of the setting left ERROR_ENVVAR_NOT_FOUND. The
+// rows run in order: after the detection's reading found no setting, the
+// import and the board order do not read it. On Windows the calls go to the
+// loaded DLL, whose last error is the system's; the native shared object
+// keeps a platform layer of its own, so there the calls go to the same code
+// linked into this program, whose platform layer is the test's.
+TEST(LastError, EachExportKeepsItOrLeavesWhatReadingTheSettingLeft) {
+#if defined(_WIN32)
+    const ModuleExports& module = Exports();
+#else
+    const ModuleExports module{&cwzGetResourceExpertsAsComponents, &cwzCreateResourceExpert, &SerialKiv_DetectBoards,
+                          &SerialKiv_PortFindBoard,           &SerialKiv_PortGetInfo,   &SerialKiv_IsSecondBoardGreater,
+                          &SerialKiv_IsSecondPortGreater,     &SerialKiv_ImportAdvancedSettings};
+#endif
+    ASSERT_TRUE(SetEnvironmentVariableA(SERIALKIV_DIAGNOSTICS_SETTING, nullptr));
+    constexpr DWORD kMarker = 0x2BADF00Du;
+    constexpr DWORD kSettingNotFound = 203;  // ERROR_ENVVAR_NOT_FOUND
+    struct Case {
+        const char* name;
+        void (*call)(const ModuleExports&);
+        DWORD after;
+    };
+    const Case cases[] = {
+        {"SerialKiv_DetectBoards without a storage",
+         [](const ModuleExports& e) {
+             std::uint8_t changed = 0;
+             e.detectBoards(nullptr, nullptr, &changed);
+         },
+         kSettingNotFound},
+        {"ApplyPortChanges with a first argument of 1",
+         [](const ModuleExports& e) {
+             void* made = nullptr;
+             if (Failed(e.createExpert(ExpertClassId, &made))) return;
+             InterfaceRef<IcwzResourceExpert> expert;
+             expert.Attach(static_cast<IcwzResourceExpert*>(made));
+             InterfaceRef<IcwzResourceExpert4> fourth;
+             if (expert.As(fourth) == status::Ok) fourth->ApplyPortChanges(1, 0, 0, 0, 0, nullptr);
+         },
+         kSettingNotFound},
+        {"SerialKiv_ImportAdvancedSettings without a port",
+         [](const ModuleExports& e) { e.importAdvancedSettings(0, nullptr, 0, 0, 0, 0); }, kMarker},
+        {"SerialKiv_IsSecondBoardGreater without objects",
+         [](const ModuleExports& e) { e.isSecondBoardGreater(nullptr, nullptr); }, kMarker},
+        {"SerialKiv_PortFindBoard",
+         [](const ModuleExports& e) {
+             ObjectId board{};
+             ObjectId boardClass{};
+             e.portFindBoard(0, "COM1", &board, &boardClass);
+         },
+         kMarker},
+        {"SerialKiv_PortGetInfo",
+         [](const ModuleExports& e) {
+             U32 rate = 0;
+             char label[8] = {};
+             e.portGetInfo(0, "COM1", &rate, sizeof label, label);
+         },
+         kMarker},
+        {"SerialKiv_IsSecondPortGreater", [](const ModuleExports& e) { e.isSecondPortGreater(0, "COM1", "COM2"); },
+         kMarker},
+        {"cwzCreateResourceExpert",
+         [](const ModuleExports& e) {
+             void* made = nullptr;
+             if (e.createExpert(ExpertClassId, &made) == status::Ok) static_cast<IcwzUnknown*>(made)->Release();
+             e.createExpert(PortClassId, &made);
+         },
+         kMarker},
+        {"cwzGetResourceExpertsAsComponents",
+         [](const ModuleExports& e) {
+             void* descriptor = nullptr;
+             U32 count = 0;
+             if (e.getComponents(&descriptor, &count) == status::Ok) cwzFree(descriptor);
+         },
+         kMarker},
+    };
+    for (const Case& c : cases) {
+        SetLastError(kMarker);
+        c.call(module);
+        EXPECT_EQ(GetLastError(), c.after) << c.name;
     }
 }
 

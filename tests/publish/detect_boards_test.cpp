@@ -279,6 +279,19 @@ TEST_F(DetectionTest, AKivNameChangeReplacesTheBoardObject) {
     EXPECT_THAT(Parents(after[2]), ElementsAre(parent));
 }
 
+// "beefQuad" and then a whole word of bytes above 0x7F: the text that the
+// object was given is found again, whatever it widened to.
+TEST_F(DetectionTest, ABoardWhoseIdentityEndsInAWordOfNonAsciiBytesKeepsItsObject) {
+    json rack = RealisticRack();
+    RackBoardAttributes(rack, 1)["KIV_Name"] = {{"bytes", "51756164e9e9e9e9e9e9e9e9"}};
+    ASSERT_EQ(Detect(rack), status::Ok);
+    const std::vector<ObjectId> boards = Boards();
+
+    ASSERT_EQ(Detect(rack), status::Ok);
+    EXPECT_EQ(changed, 0);
+    EXPECT_EQ(Boards(), boards);
+}
+
 TEST_F(DetectionTest, PortsRemovedOrAddedTakeTheObjectsInEnumerationOrderWithoutABoardChange) {
     struct Case {
         const char* change;

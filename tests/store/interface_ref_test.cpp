@@ -120,6 +120,56 @@ TEST_F(InterfaceRefTest, OutSlotEmptiesTheHolderAndOwnsWhatTheHostWrote) {
     EXPECT_EQ(Count(created), 0u);
 }
 
+TEST_F(InterfaceRefTest, AttachAdoptsAReferenceAndDetachHandsItBackWithoutCalls) {
+    First()->AddRef();
+    ObjectHolder held(Second());
+    recorder.ClearCalls();
+    held.Attach(First());
+    EXPECT_THAT(CountCalls(), ::testing::ElementsAre(CountCall{StoreMethod::Release, second, 0}))
+        << "only what it held before is released";
+    EXPECT_EQ(Count(first), 1u);
+    recorder.ClearCalls();
+    IcwzObject* detached = held.Detach();
+    EXPECT_EQ(detached, First());
+    EXPECT_FALSE(held);
+    EXPECT_THAT(recorder.Calls(), ::testing::IsEmpty());
+    EXPECT_EQ(Count(first), 1u) << "the caller's to release";
+    detached->Release();
+}
+
+// Asks `from` for interface I: the status, and whether `into` holds an answer.
+template <class I>
+HRESULT AskFor(const InterfaceRef<IcwzStorage>& from, bool& handedOut) {
+    InterfaceRef<I> into;
+    const HRESULT hr = from.As(into);
+    handedOut = static_cast<bool>(into);
+    return hr;
+}
+
+TEST_F(InterfaceRefTest, AsAsksForTheInterfaceItsTypeNamesAndOwnsTheAnswer) {
+    InterfaceRef<IcwzStorage> storage(store.Storage());
+    const InterfaceRef<IcwzStorage> empty;
+    struct Case {
+        const char* name;
+        const InterfaceRef<IcwzStorage>& from;
+        HRESULT (*ask)(const InterfaceRef<IcwzStorage>&, bool& handedOut);
+        HRESULT status;
+        bool handedOut;
+    };
+    const Case cases[] = {
+        {"an interface it has", storage, &AskFor<IcwzFastStorage>, status::Ok, true},
+        {"one it has not", storage, &AskFor<IcwzResourceExpert4>, status::NoInterface, false},
+        {"from an empty holder", empty, &AskFor<IcwzFastStorage>, status::Pointer, false},
+    };
+    for (const Case& c : cases) {
+        bool handedOut = false;
+        EXPECT_EQ(c.ask(c.from, handedOut), c.status) << c.name;
+        EXPECT_EQ(handedOut, c.handedOut) << c.name;
+    }
+    storage.Reset();
+    EXPECT_THAT(store.UnbalancedReferences(), ::testing::IsEmpty()) << "every answer given back";
+}
+
 TEST_F(InterfaceRefTest, UnwindingReleasesEveryHolder) {
     try {
         ObjectHolder held(First());

@@ -15,6 +15,7 @@
 
 #include "diagnostics/diagnostics_fixture.h"
 #include "expert/apply_fixture.h"
+#include "support/simulated_driver_fixture.h"
 
 namespace {
 
@@ -132,7 +133,8 @@ struct HeldComparison {
 };
 
 // 64 diagnosed calls held inside the store at once: one more call goes
-// undiagnosed, and once they have ended a call is diagnosed again.
+// undiagnosed, a comparison or one that sends driver requests, and once
+// they have ended a call is diagnosed again.
 TEST(DiagnosedCallsAtOnce, ACallBeyondSixtyFourHeldAtOnceWritesNothing) {
     constexpr std::size_t kMostAtOnce = 64;
     const DiagnosticsFile file;
@@ -147,6 +149,8 @@ TEST(DiagnosedCallsAtOnce, ACallBeyondSixtyFourHeldAtOnceWritesNothing) {
             return result;
         });
     }
+    // Its import is refused the port's standard.
+    simserial::LoadRack({{"builtInPorts", {RackPort(5, {{"SerialControllerType", "16550"}})}}});
     const LinesByThread lines = LinesWrittenBy(
         [&] {
             std::vector<std::thread> threads;
@@ -158,6 +162,8 @@ TEST(DiagnosedCallsAtOnce, ACallBeyondSixtyFourHeldAtOnceWritesNothing) {
             }
             while (arrived.load() != kMostAtOnce) std::this_thread::yield();
             EXPECT_EQ(beyond.Compare(), 0);  // the 65th
+            // A 65th call that sends driver requests, which no operation counts.
+            EXPECT_EQ(ModuleUnderTest().exports().importAdvancedSettings(0, "COM5", 0, 0, 0, 0), status::Fail);
             letGo.store(true);
             for (std::thread& thread : threads) thread.join();
             EXPECT_EQ(beyond.Compare(), 0);  // diagnosed again
