@@ -1,7 +1,7 @@
 // Where the runtime finds the calling thread's exception state: one
 // thread-local slot, taken when the module is loaded and given back when it
-// is unloaded, whose value on each thread is the state of the innermost
-// entry point barrier running there (exception_scope.h). Nothing is
+// is unloaded, whose value on each thread is the innermost entry point
+// barrier's scope running there (exception_scope.h). Nothing is
 // allocated per thread, so a thread that ends, or an unload, leaves nothing.
 #include <windows.h>
 
@@ -18,11 +18,11 @@ ExceptionGlobals outsideEveryBarrier;
 
 // The slot's value; reading it clears the thread's last error, which the
 // exports leave as the host set it.
-void* CurrentScopeState() {
+ExceptionScope* CurrentScope() {
     const DWORD lastError = GetLastError();
-    void* state = TlsGetValue(stateSlot);
+    void* scope = TlsGetValue(stateSlot);
     SetLastError(lastError);
-    return state;
+    return static_cast<ExceptionScope*>(scope);
 }
 
 }  // namespace
@@ -37,13 +37,15 @@ void ReleaseExceptionState() {
     stateSlot = TLS_OUT_OF_INDEXES;
 }
 
-ExceptionScope::ExceptionScope() noexcept : enclosing_(CurrentScopeState()) { TlsSetValue(stateSlot, &globals_); }
+ExceptionScope::ExceptionScope() noexcept : enclosing_(CurrentScope()), returnPoint_{} { TlsSetValue(stateSlot, this); }
 
 ExceptionScope::~ExceptionScope() { TlsSetValue(stateSlot, enclosing_); }
 
+ExceptionScope* ExceptionScope::Innermost() { return CurrentScope(); }
+
 extern "C" ExceptionGlobals* __cxa_get_globals_fast() noexcept {
-    auto* state = static_cast<ExceptionGlobals*>(CurrentScopeState());
-    return state != nullptr ? state : &outsideEveryBarrier;
+    ExceptionScope* scope = CurrentScope();
+    return scope != nullptr ? &scope->globals() : &outsideEveryBarrier;
 }
 
 extern "C" ExceptionGlobals* __cxa_get_globals() noexcept { return __cxa_get_globals_fast(); }
