@@ -10,6 +10,10 @@
 
 namespace {
 
+// The runtime's own size of the state (tests/release/runtime_layout_check.py).
+constexpr unsigned kExceptionStateSize = 8;
+static_assert(sizeof(ExceptionGlobals) == kExceptionStateSize);
+
 DWORD stateSlot = TLS_OUT_OF_INDEXES;
 
 // For a throw outside every barrier, which the module never makes: the
