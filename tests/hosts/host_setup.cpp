@@ -104,19 +104,29 @@ int ExceptionHandlers(int (*run)()) {
     return filterKept && vectoredKept && vectoredCalls == 0 ? status : 1;
 }
 
+struct HostSetup {
+    const char* name;
+    int (*run)(int (*tests)());
+};
+
+const HostSetup kHostSetups[] = {
+    {"unwinder-win32-before", [](int (*tests)()) { return UnwinderBefore("win32", tests); }},
+    {"unwinder-posix-before", [](int (*tests)()) { return UnwinderBefore("posix", tests); }},
+    {"unwinder-win32-after", [](int (*tests)()) { return UnwinderAfter("win32", tests); }},
+    {"unwinder-posix-after", [](int (*tests)()) { return UnwinderAfter("posix", tests); }},
+    {"shared-runtime-host", SharedRuntimeHost},
+    {"exception-handlers", ExceptionHandlers},
+};
+
 }  // namespace
 
 int RunInHostSetup(int (*run)()) {
-    const char* setup = std::getenv("SK_HOST_SETUP");
-    if (setup == nullptr || std::strcmp(setup, "plain") == 0) return run();
-    std::printf("host set-up: %s\n", setup);
-    if (std::strcmp(setup, "unwinder-win32-before") == 0) return UnwinderBefore("win32", run);
-    if (std::strcmp(setup, "unwinder-posix-before") == 0) return UnwinderBefore("posix", run);
-    if (std::strcmp(setup, "unwinder-win32-after") == 0) return UnwinderAfter("win32", run);
-    if (std::strcmp(setup, "unwinder-posix-after") == 0) return UnwinderAfter("posix", run);
-    if (std::strcmp(setup, "shared-runtime-host") == 0) return SharedRuntimeHost(run);
-    if (std::strcmp(setup, "exception-handlers") == 0) return ExceptionHandlers(run);
-    std::fprintf(stderr, "host set-up: unknown set-up %s\n", setup);
+    const char* name = std::getenv("SK_HOST_SETUP");
+    if (name == nullptr || std::strcmp(name, "plain") == 0) return run();
+    std::printf("host set-up: %s\n", name);
+    for (const HostSetup& setup : kHostSetups)
+        if (std::strcmp(setup.name, name) == 0) return setup.run(run);
+    std::fprintf(stderr, "host set-up: unknown set-up %s\n", name);
     return 2;
 }
 

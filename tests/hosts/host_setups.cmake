@@ -5,6 +5,7 @@
 add_library(sk_host_setup STATIC hosts/host_setup.cpp hosts/host_setup_main.cpp)
 target_link_libraries(sk_host_setup PUBLIC sk_test_support GTest::gtest PRIVATE sk_strict)
 
+# The names of kHostSetups there.
 set(sk_host_setups unwinder-win32-before unwinder-posix-before unwinder-win32-after unwinder-posix-after
     shared-runtime-host exception-handlers)
 set(sk_host_setups_ready FALSE)
