@@ -43,7 +43,8 @@ std::atomic<bool> reserveTaken[kReserveBlocks];
 // taken by other threads' exceptions, the caller waits for one of them to
 // be freed, which happens as soon as that thread's barrier has caught it.
 // Only an object too large for a reserve block with no heap left cannot be
-// thrown; the module throws none.
+// thrown: terminate then takes the barrier's way out (last_resort.cpp). The
+// module throws none.
 void* ExceptionBlock(std::size_t size) {
     if (void* block = std::malloc(size)) return block;
     if (size > kReserveBlockSize) std::terminate();
