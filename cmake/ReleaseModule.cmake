@@ -27,6 +27,20 @@ add_link_options(-Wl,--defsym=__ZSt20__throw_length_errorPKc=___cxa_throw_bad_ar
 include(${CMAKE_CURRENT_LIST_DIR}/ImageHardening.cmake)
 # --- end of the binary scan's block
 
+# --- The module's own start-up and exception support (modulert/) --------
+# Without the compiler's start and end objects, whose start-up looks for a
+# shared unwinder library in the host process and hands the module's
+# unwind tables to it, and registers them otherwise: the module's unwind
+# tables are found by modulert/frame_lookup.cpp and nothing is registered.
+# The C runtime's own DLL start-up object stays.
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=dllcrt2.o
+                OUTPUT_VARIABLE sk_dll_startup_object OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT IS_ABSOLUTE "${sk_dll_startup_object}" OR NOT EXISTS "${sk_dll_startup_object}")
+  message(FATAL_ERROR "the compiler names no DLL start-up object (dllcrt2.o): ${sk_dll_startup_object}")
+endif()
+add_link_options(-nostartfiles ${sk_dll_startup_object})
+# ---------------------------------------------------------------------------
+
 # Splits the debug information of a built DLL into <name>.debug beside it
 # and leaves a .gnu_debuglink section in the DLL through which debuggers
 # find it. objcopy stamps the PE header with the time unless

@@ -1,7 +1,9 @@
 // What loading the module costs the host's process, and what a failing call
-// allocates: the C runtime's heap walked and the process's handles listed
-// around LoadLibrary, and the module's own imports of malloc and free
-// counted around its calls. Each test prints its figures.
+// allocates: the C runtime's heap walked, the process's handles listed and
+// its free thread-local slots counted around LoadLibrary and FreeLibrary,
+// and the module's own imports of malloc and free counted around its
+// calls. Each test prints its figures.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <malloc.h>
 #include <windows.h>
@@ -11,12 +13,18 @@
 #include <string>
 #include <vector>
 
+#include "call_recorder.h"
+#include "memory_store.h"
 #include "module_loader.h"
 #include "serialkiv/expert_interfaces.h"
 #include "serialkiv/identifiers.h"
+#include "simserial_client.h"
+#include "support/host_parent_class.h"
 #include "support/module_image.h"
 
 namespace {
+
+using ::testing::IsEmpty;
 
 struct HeapUse {
     long blocks = 0;
@@ -87,7 +95,7 @@ std::string Joined(const std::vector<std::string>& words) {
 
 HandleList before, loaded, unloaded;
 
-TEST(ModuleLoad, TheRuntimeReservesItsExceptionPoolAndMakesTwoSemaphores) {
+TEST(ModuleLoad, LeavesTheHeapAndTheHandlesAsItFoundThem) {
     const std::string path = DefaultModulePath();
     std::vector<std::string> made;
     std::vector<std::string> kept;
@@ -109,9 +117,82 @@ TEST(ModuleLoad, TheRuntimeReservesItsExceptionPoolAndMakesTwoSemaphores) {
                 heapLoaded.bytes - heapBefore.bytes, Joined(made).c_str());
     std::printf("after unload: C runtime heap %+ld blocks, %+ld bytes; handles left: %s\n",
                 heapUnloaded.blocks - heapBefore.blocks, heapUnloaded.bytes - heapBefore.bytes, Joined(kept).c_str());
-    EXPECT_LE(heapLoaded.blocks - heapBefore.blocks, 2) << "blocks the start-up allocates";
-    EXPECT_LE(made.size(), 2u) << Joined(made);
-    for (const std::string& type : made) EXPECT_EQ(type, "Semaphore") << "a handle that the start-up opens";
+    EXPECT_LE(heapLoaded.blocks - heapBefore.blocks, 1) << "the C runtime's table of the module's exit functions";
+    EXPECT_EQ(heapUnloaded.blocks, heapBefore.blocks) << "blocks the module keeps after unload";
+    EXPECT_EQ(heapUnloaded.bytes, heapBefore.bytes) << "bytes the module keeps after unload";
+    EXPECT_THAT(made, IsEmpty()) << "handles the start-up opens";
+    EXPECT_THAT(kept, IsEmpty()) << "handles left after unload";
+}
+
+// Thread-local slots of the process in use: all the free ones taken, counted
+// and given back.
+int TlsSlotsInUse() {
+    static DWORD taken[TLS_MINIMUM_AVAILABLE + 1024];
+    int free = 0;
+    for (DWORD slot = TlsAlloc(); slot != TLS_OUT_OF_INDEXES; slot = TlsAlloc()) taken[free++] = slot;
+    for (int i = 0; i < free; ++i) TlsFree(taken[i]);
+    return static_cast<int>(sizeof taken / sizeof taken[0]) - free;
+}
+
+struct ProcessUse {
+    HeapUse heap;
+    int handles = 0;
+    int tlsSlots = 0;
+};
+
+ProcessUse MeasureProcess() {
+    ProcessUse use;
+    use.heap = RuntimeHeapUse();
+    ListHandles(loaded);
+    use.handles = loaded.count;
+    use.tlsSlots = TlsSlotsInUse();
+    return use;
+}
+
+// A host that loads the module for each use: load, a detection into a new
+// store whose walks fail after the driver's ports are enumerated (so that
+// it ends in a thrown store failure), unload.
+TEST(ModuleLoad, TenThousandCyclesOfLoadAFailingDetectionAndUnloadCostNothing) {
+    const std::string path = DefaultModulePath();
+    LoadLibraryA("cwzutils.dll");
+    const nlohmann::json rack = {{"builtInPorts", {{{"com", 1}, {"attributes", nlohmann::json::object()}}}}};
+    using Detect = HRESULT(SK_STDCALL*)(IcwzStorage*, IcwzObject*, std::uint8_t*);
+    const auto cycle = [&] {
+        simserial::LoadRack(rack);  // afresh, so that the simulated driver's log does not grow
+        HMODULE module = LoadLibraryA(path.c_str());
+        if (module == nullptr) return HRESULT(-1);
+        const auto detect = reinterpret_cast<Detect>(
+            reinterpret_cast<void (*)()>(GetProcAddress(module, "SerialKiv_DetectBoards")));
+        memstore::MemoryStore store;
+        memstore::CallRecorder failing;
+        store.SetHooks(&failing);
+        const ObjectId parent = store.AddObject(kHostParentClass);
+        failing.FailCall(memstore::StoreMethod::EnumObjects, 0, memstore::kInjectedFailure);
+        std::uint8_t changed = 0;
+        const HRESULT result = detect(store.Storage(), store.Object(parent), &changed);
+        FreeLibrary(module);
+        return result;
+    };
+    constexpr int kCycles = 10000;
+    ASSERT_EQ(cycle(), memstore::kInjectedFailure);
+    const ProcessUse first = MeasureProcess();
+    int differing = 0;
+    for (int i = 2; i <= kCycles; ++i) {
+        const HRESULT result = cycle();
+        if (result != memstore::kInjectedFailure && differing++ == 0)
+            ADD_FAILURE() << "cycle " << i << " answered " << std::hex << result;
+        if (result == HRESULT(-1)) break;
+    }
+    const ProcessUse last = MeasureProcess();
+    std::printf("after the first and the last of %d cycles: C runtime heap %ld and %ld blocks, %ld and %ld bytes; "
+                "%d and %d handles; %d and %d thread-local slots in use\n",
+                kCycles, first.heap.blocks, last.heap.blocks, first.heap.bytes, last.heap.bytes, first.handles,
+                last.handles, first.tlsSlots, last.tlsSlots);
+    EXPECT_EQ(differing, 0) << "cycles that answered otherwise";
+    EXPECT_EQ(last.heap.blocks, first.heap.blocks);
+    EXPECT_EQ(last.heap.bytes, first.heap.bytes);
+    EXPECT_EQ(last.handles, first.handles);
+    EXPECT_EQ(last.tlsSlots, first.tlsSlots);
 }
 
 // A store object whose every call fails, so that ApplyPortChanges fails in
