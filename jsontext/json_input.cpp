@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 namespace jsontext {
@@ -83,7 +84,8 @@ public:
 
     bool start_object(std::size_t) override { return Open(json::object()); }
     bool key(string_t& key) override {
-        if (open_.back()->contains(key)) return Refuse(PlaceText(place_ / key), "the key \"" + Shortened(key) + "\" is given twice");
+        if (!open_.back().keys.insert(key).second)
+            return Refuse(PlaceText(place_ / key), "the key \"" + Shortened(key) + "\" is given twice");
         key_ = key;
         return true;
     }
@@ -104,21 +106,32 @@ private:
             root_ = std::move(value);
             return &root_;
         }
-        json& container = *open_.back();
+        json& container = *open_.back().value;
         if (container.is_array()) {
             container.push_back(std::move(value));
             return &container.back();
         }
-        json& slot = container[key_];
-        slot = std::move(value);
-        return &slot;
+        return &Insert(container.template get_ref<typename json::object_t&>(), std::move(value));
+    }
+
+    // The key is new to the object (see key()): it goes in without the
+    // search that operator[] makes, which in an object that keeps its keys'
+    // order runs through all of them.
+    json& Insert(typename json::object_t& members, json value) {
+        if constexpr (requires { typename json::object_t::Container; }) {
+            auto& inOrder = static_cast<typename json::object_t::Container&>(members);
+            inOrder.emplace_back(key_, std::move(value));
+            return inOrder.back().second;
+        } else {
+            return members.emplace(key_, std::move(value)).first->second;
+        }
     }
 
     bool Open(json empty) {
         if (open_.size() >= kMaxDepth)
             return Refuse(PlaceText(place_), "nested deeper than " + std::to_string(kMaxDepth) + " levels");
-        if (!open_.empty()) place_ /= open_.back()->is_array() ? std::to_string(open_.back()->size()) : key_;
-        open_.push_back(Put(std::move(empty)));
+        if (!open_.empty()) place_ /= open_.back().value->is_array() ? std::to_string(open_.back().value->size()) : key_;
+        open_.push_back({Put(std::move(empty)), {}});
         return true;
     }
 
@@ -137,7 +150,12 @@ private:
     const std::string& text_;
     std::string source_;
     json root_;
-    std::vector<json*> open_;   // the containers being filled, innermost last
+    // A container being filled, and the keys it has when it is an object.
+    struct Filling {
+        json* value;
+        std::unordered_set<std::string> keys;
+    };
+    std::vector<Filling> open_;  // innermost last
     typename json::json_pointer place_;  // of the innermost open container
     std::string key_;
     std::string faultPlace_ = "top level";
