@@ -122,7 +122,7 @@ bool OutsideLimits(const PortAnswers& answers, const FifoAttributes& fifo) {
 // The setting, then the limits the port reported for it.
 std::string FifoCell(const PortAnswers& answers, const FifoAttributes& fifo) {
     std::string cell = AnswerHtml(Find(answers, fifo.setting));
-    if (OutsideLimits(answers, fifo)) cell += " " + MarkHtml(Mark::OutsideLimits);
+    if (OutsideLimits(answers, fifo)) cell += fmt::format(" {}", MarkHtml(Mark::OutsideLimits));
     const AttributeAnswer* limits[] = {Find(answers, fifo.least), Find(answers, fifo.most), Find(answers, fifo.fallback)};
     const bool anyLimit = std::any_of(std::begin(limits), std::end(limits), [](const AttributeAnswer* limit) {
         return limit != nullptr && limit->kind != AttributeAnswer::Kind::NotReported;
@@ -250,7 +250,7 @@ std::string Plural(std::size_t count, const char* one, const char* many) {
 
 std::string OutcomeSection(const DetectionOutcome& outcome) {
     std::string status = HtmlText(outcome.status);
-    if (!outcome.succeeded) status += " " + MarkHtml(Mark::Failed);
+    if (!outcome.succeeded) status += fmt::format(" {}", MarkHtml(Mark::Failed));
     return fmt::format(
         "<section class=\"outcome\">\n<h2>Detection</h2>\n<dl>\n<dt>Status</dt><dd>{}</dd>\n"
         "<dt>Objects written</dt><dd>{}: {} and {}</dd>\n<dt>Boards changed</dt><dd>{}</dd>\n</dl>\n</section>\n",
