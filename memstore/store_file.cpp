@@ -5,8 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "atomic_file.h"
 #include "json_input.h"
+#include "safe_output.h"
 #include "serialkiv/identifiers.h"
 #include "serialkiv/status_names.h"
 #include "text_encoding.h"
@@ -258,7 +258,7 @@ void CheckReferences(const std::vector<ObjectId>& ids, const ArraysOf& arraysOf,
 
 fileio::FileLock TakeLock(const std::string& path) {
     try {
-        return fileio::FileLock(fileio::ResolveLinks(path) + ".lock");
+        return fileio::FileLock(path + ".lock");
     } catch (const fileio::FileWriteError& failed) {
         throw StoreFileError(failed.what());
     }
@@ -266,7 +266,7 @@ fileio::FileLock TakeLock(const std::string& path) {
 
 }  // namespace
 
-void SaveStoreFile(const MemoryStore& store, const std::string& path) {
+void SaveStoreFile(const MemoryStore& store, const std::string& path, const std::vector<std::string>& inputs) {
     // A file that the next run would refuse is not written.
     const std::vector<ObjectId> ids = store.ObjectIds();
     const auto arraysOf = [&](std::size_t i) { return store.ReferenceArrays(ids[i]); };
@@ -275,7 +275,7 @@ void SaveStoreFile(const MemoryStore& store, const std::string& path) {
     });
     const std::string text = StoreJson(store, path).dump(2) + "\n";
     try {
-        fileio::ReplaceContents(path, text);
+        fileio::ReplaceFileSafely(path, text, inputs);
     } catch (const fileio::FileWriteError& failed) {
         throw StoreFileError(failed.what());
     }

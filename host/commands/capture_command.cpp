@@ -12,6 +12,7 @@
 #include "host_error.h"
 #include "rack_capture.h"
 #include "report.h"
+#include "safe_output.h"
 #include "status_text.h"
 
 namespace {
@@ -149,6 +150,11 @@ public:
     }
 
     int Run() override {
+        // What the driver answers from may not be written over with its capture.
+        const std::vector<std::string> inputs = session_.installedDriver
+                                                    ? std::vector<std::string>{InstalledDriverPath(), InstalledRackPath()}
+                                                    : std::vector<std::string>{FileCallPath(session_.rack)};
+        if (output_) fileio::CheckOutputFile(FileCallPath(*output_), inputs);
         if (!session_.installedDriver) {
             LoadRackIntoSimulator(FileCallPath(session_.rack));
             PlaceSimulatedDriverAndNote();
@@ -156,13 +162,7 @@ public:
             std::fprintf(stderr, "serialkiv-host: no serial driver is installed at %s\n", installed.c_str());
         }
         const RackCapture capture = CaptureInstalledDriver();
-        if (!Failed(capture.status) && output_) {
-            try {
-                ReplaceFileSafely(*output_, capture.rack.dump(2) + "\n", "the captured rack");
-            } catch (const HostError& failed) {
-                throw FileError(failed.what());
-            }
-        }
+        if (!Failed(capture.status) && output_) WriteOutputFile(FileCallPath(*output_), capture.rack.dump(2) + "\n", inputs);
         CaptureResult result;
         result.capture = &capture;
         result.output = output_;

@@ -8,6 +8,7 @@
 #include "command_words.h"
 #include "driver_placement.h"
 #include "host_error.h"
+#include "safe_output.h"
 #include "store_file.h"
 #include "store_names.h"
 
@@ -26,12 +27,24 @@ void RequireStoreFolder(const std::string& store) {
 
 }  // namespace
 
+std::vector<std::string> HostSession::Inputs() const {
+    std::vector<std::string> read{FileCallPath(files_.module)};
+    if (files_.rack) {
+        read.push_back(FileCallPath(*files_.rack));
+    } else {
+        read.push_back(InstalledDriverPath());
+        read.push_back(InstalledRackPath());
+    }
+    return read;
+}
+
 HostSession::HostSession(const SessionFiles& files) : files_(files), trace_(store_) {
     if (files_.rack) LoadRackIntoSimulator(FileCallPath(*files_.rack));
     if (files_.store) {
         const std::string store = FileCallPath(*files_.store);
         RequireStoreFolder(store);
         try {
+            fileio::CheckOutputFile(store, Inputs());
             storeLock_.emplace(store);
             if (std::filesystem::exists(store)) memstore::LoadStoreFile(store_, store);
         } catch (const memstore::StoreFileError& bad) {
@@ -68,7 +81,7 @@ HostSession::Detection HostSession::Detect() {
 void HostSession::SaveStore() const {
     if (!files_.store) return;
     try {
-        memstore::SaveStoreFile(store_, FileCallPath(*files_.store));
+        memstore::SaveStoreFile(store_, FileCallPath(*files_.store), Inputs());
     } catch (const memstore::StoreFileError& failed) {
         throw FileError(failed.what());
     }

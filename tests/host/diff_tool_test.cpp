@@ -1,5 +1,5 @@
 // diff as a person or a script runs it: two racks or two store files, the
-// difference as text or JSON, and diff(1)'s exit statuses.
+// difference as text or JSON, and its exit statuses (same and different as diff(1)).
 #include <gmock/gmock.h>
 
 #include "host_tool_fixture.h"
@@ -103,7 +103,7 @@ TEST_F(DiffTool, JsonCarriesTheDifferenceAndTheStatus) {
     EXPECT_EQ(same.Json()["equal"], true);
 }
 
-TEST_F(DiffTool, RefusesWhatItCannotCompareWithExitTwo) {
+TEST_F(DiffTool, RefusesWhatItCannotCompareAsBadInput) {
     const std::string store = StoreOf(rack_, "store.json");
     const std::string storeText = FileBytes(store);
     const std::string truncated = WriteScratch("truncated.json", storeText.substr(0, storeText.size() / 2));
@@ -133,7 +133,7 @@ TEST_F(DiffTool, RefusesWhatItCannotCompareWithExitTwo) {
     };
     for (const Case& test : cases) {
         const ToolRun run = Run({"diff", test.first, test.second});
-        EXPECT_EQ(run.exitCode, 2) << test.name;
+        EXPECT_EQ(run.exitCode, 3) << test.name;
         EXPECT_EQ(run.out, "") << test.name;
         EXPECT_THAT(OneLine(run.err), StartsWith(test.message)) << test.name;
     }
