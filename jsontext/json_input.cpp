@@ -1,5 +1,7 @@
 #include "json_input.h"
 
+#include "shown_text.h"
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -12,8 +14,6 @@ namespace jsontext {
 namespace {
 
 using nlohmann::json;
-
-constexpr std::size_t kShortLength = 40;
 
 // "line L, column C" of the byte at `offset`.
 std::string LineAndColumn(const std::string& text, std::size_t offset) {
@@ -45,13 +45,12 @@ std::string ParserFault(const std::string& what) {
     std::string fault = what;
     if (fault.rfind("[json.exception.", 0) == 0) fault.erase(0, fault.find("] ") + 2);
     if (fault.rfind("parse error", 0) == 0) fault.erase(0, fault.find(": ") + 2);
-    // The token read last can be a whole long text.
-    const std::string lastRead = "; last read: '";
-    if (const std::size_t at = fault.find(lastRead); at != std::string::npos) {
-        std::string token = fault.substr(at + lastRead.size());
-        if (!token.empty() && token.back() == '\'') token.pop_back();
-        fault = fault.substr(0, at + lastRead.size()) + Shortened(token) + "'";
-    }
+    // The token it quotes ("last read: '...'", "number overflow parsing
+    // '...'") can be a whole long text or number.
+    const std::size_t open = fault.find('\'');
+    const std::size_t close = fault.rfind('\'');
+    if (open != std::string::npos && close > open)
+        fault = fault.substr(0, open + 1) + ShownPrefix(std::string_view(fault).substr(open + 1, close - open - 1)) + fault.substr(close);
     return fault;
 }
 
@@ -85,7 +84,7 @@ public:
     bool start_object(std::size_t) override { return Open(json::object()); }
     bool key(string_t& key) override {
         if (!open_.back().keys.insert(key).second)
-            return Refuse(PlaceText(place_ / key), "the key \"" + Shortened(key) + "\" is given twice");
+            return Refuse(PlaceText(place_ / key), "the key \"" + ShownPrefix(key) + "\" is given twice");
         key_ = key;
         return true;
     }
@@ -230,18 +229,12 @@ bool IsUtf8(const std::string& text) { return !FirstInvalidUtf8(text).has_value(
 
 std::string PlaceText(const nlohmann::json::json_pointer& place) { return place.empty() ? "top level" : place.to_string(); }
 
-std::string Shortened(const std::string& text) {
-    if (text.size() <= kShortLength) return text;
-    std::size_t cut = kShortLength;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
-    return text.substr(0, cut) + "...";
-}
-
-std::string ShortJson(const nlohmann::json& value) { return Shortened(value.dump()); }
-std::string ShortJson(const nlohmann::ordered_json& value) { return Shortened(value.dump()); }
+std::string ShortJson(const nlohmann::json& value) { return ShownPrefix(value.dump()); }
+std::string ShortJson(const nlohmann::ordered_json& value) { return ShownPrefix(value.dump()); }
 
 void FailAt(const std::string& source, const std::string& place, const std::string& fault) {
-    throw JsonInputError(source + ": " + place + ": " + fault);
+    // A pointer quotes the keys on its way, each as long as the file has it.
+    throw JsonInputError(source + ": " + ShownPrefix(place, kShownPlaceCharacters) + ": " + fault);
 }
 
 }  // namespace jsontext

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "json_input.h"
+#include "shown_text.h"
 #include "safe_output.h"
 #include "serialkiv/identifiers.h"
 #include "serialkiv/status_names.h"
@@ -141,7 +142,7 @@ private:
         for (const auto& [key, value] : object.items()) {
             bool known = false;
             for (const char* name : names) known = known || key == name;
-            Expect(known, place, "unknown member \"" + jsontext::Shortened(key) + "\"");
+            Expect(known, place, "unknown member \"" + jsontext::ShownPrefix(key) + "\"");
         }
     }
 
@@ -178,7 +179,7 @@ private:
         const Json& properties = object["properties"];
         Expect(properties.is_object(), place + "/properties", "must be an object of property numbers and values");
         for (const auto& [key, value] : properties.items()) {
-            const std::string at = place + "/properties/" + jsontext::Shortened(key);
+            const std::string at = place + "/properties/" + jsontext::ShownPrefix(key);
             const std::optional<PropertyId> property = ParsePropertyText(key);
             Expect(property.has_value(), at, "a property is named by 0x and eight hexadecimal digits");
             Expect(!loaded.values.count(*property) && !loaded.arrays.count(*property), at, "the property is listed twice");

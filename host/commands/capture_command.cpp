@@ -13,6 +13,7 @@
 #include "rack_capture.h"
 #include "report.h"
 #include "safe_output.h"
+#include "shown_text.h"
 #include "status_text.h"
 
 namespace {
@@ -168,7 +169,7 @@ public:
         result.output = output_;
         result.trace = outputOptions_.trace;
         const OutputOptions printed{outputOptions_.json, false};  // the capture's own trace is in the result
-        if (result.RackAlone() && !printed.json) fmt::print(stderr, "{}", result.Aside());
+        if (result.RackAlone() && !printed.json) fmt::print(stderr, "{}", jsontext::ShownLines(result.Aside()));
         // The rack alone on standard output carries no status line.
         const int exitStatus =
             Report(Name(), printed).Print(result, result.RackAlone() ? std::nullopt : std::optional<HRESULT>(capture.status));

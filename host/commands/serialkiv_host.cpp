@@ -14,6 +14,7 @@
 #include "host_error.h"
 #include "module_loader.h"
 #include "safe_output.h"
+#include "shown_text.h"
 
 namespace {
 
@@ -138,7 +139,8 @@ int Run(const std::vector<std::string>& words) {
 }
 
 int Fail(ExitStatus status, const std::string& message) {
-    fmt::print(stderr, "{}: {}\n", kProgram, message);
+    // Messages quote file names, keys and values from the files.
+    fmt::print(stderr, "{}: {}\n", kProgram, jsontext::ShownText(message));
     return static_cast<int>(status);
 }
 

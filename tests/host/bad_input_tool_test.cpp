@@ -134,7 +134,8 @@ const BadCase kBadCases[] = {
     {{"detect", "{lab}", "--store", "{scratch}/huge-number-store.json"}, 3,
      "huge-number-store.json: line 1, column 72: not valid JSON: number overflow parsing '1e400'"},
     {{"detect", "{scratch}/long-value-rack.json"}, 3,
-     "long-value-rack.json: /builtInPorts/0/com: expected a whole number from 1 to 256, got \"777777777777777777777777777777777777777...\n"},
+     "long-value-rack.json: /builtInPorts/0/com: expected a whole number from 1 to 256, got \"" + std::string(63, '7') +
+         "\u2026(302 bytes)\n"},
     {{"detect", "{scratch}/deep-rack.json"}, 3, "deep-rack.json: /0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0: nested deeper than 32 levels"},
     {{"detect", "{scratch}/folder.json"}, 3, "folder.json: top level: is a directory, not a file"},
     // The store is written back: what cannot be is refused before the run.
