@@ -1,7 +1,5 @@
 // capture: the serial hardware as the driver answers for it, written as a
 // rack description that the simulated driver answers in the same way.
-#include <cstdio>
-#include <filesystem>
 
 #include <fmt/format.h>
 
@@ -159,8 +157,8 @@ public:
         if (!session_.installedDriver) {
             LoadRackIntoSimulator(FileCallPath(session_.rack));
             PlaceSimulatedDriverAndNote();
-        } else if (const std::string installed = InstalledDriverPath(); !std::filesystem::exists(installed)) {
-            std::fprintf(stderr, "serialkiv-host: no serial driver is installed at %s\n", installed.c_str());
+        } else {
+            NoteInstalledDriver();
         }
         const RackCapture capture = CaptureInstalledDriver();
         if (!Failed(capture.status) && output_) WriteOutputFile(FileCallPath(*output_), capture.rack.dump(2) + "\n", inputs);

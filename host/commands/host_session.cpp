@@ -1,6 +1,5 @@
 #include "host_session.h"
 
-#include <cstdio>
 #include <filesystem>
 
 #include <fmt/format.h>
@@ -53,8 +52,8 @@ HostSession::HostSession(const SessionFiles& files) : files_(files), trace_(stor
     }
     if (files_.rack) {
         PlaceSimulatedDriverAndNote();
-    } else if (const std::string installed = InstalledDriverPath(); !std::filesystem::exists(installed)) {
-        std::fprintf(stderr, "serialkiv-host: no serial driver is installed at %s\n", installed.c_str());
+    } else {
+        NoteInstalledDriver();
     }
     try {
         module_ = std::make_unique<LoadedModule>(FileCallPath(files_.module));

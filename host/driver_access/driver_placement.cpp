@@ -94,6 +94,20 @@ void LoadRackIntoSimulator(const std::string& rackPath) {
     }
 }
 
+void NoteInstalledDriver() {
+    const std::string installed = InstalledDriverPath();
+    const std::optional<std::string> driver = FileBytes(installed);
+    if (!driver) {
+        std::fprintf(stderr, "serialkiv-host: no serial driver is installed at %s\n", installed.c_str());
+    } else if (driver->find(kSimulatedDriverMark) != std::string::npos && !fs::exists(InstalledRackPath())) {
+        // It answers then as hardware without ports: say why.
+        std::fprintf(stderr,
+                     "serialkiv-host: the simulated serial driver at %s answers for an empty rack: it found no rack at %s "
+                     "(install-driver puts one there)\n",
+                     installed.c_str(), InstalledRackPath().c_str());
+    }
+}
+
 void PlaceSimulatedDriverAndNote() {
     const DriverPlacement driver = PlaceSimulatedDriver();
     if (!driver.note.empty()) std::fprintf(stderr, "serialkiv-host: %s\n", driver.note.c_str());

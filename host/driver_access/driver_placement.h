@@ -33,6 +33,11 @@ DriverPlacement PlaceSimulatedDriver();
 // (exit status 3).
 void LoadRackIntoSimulator(const std::string& rackPath);
 
+// For a command that uses the driver at the fixed path as it is: notes on
+// standard error that there is none, or that it is the simulated driver
+// with no rack of its own beside it, and where it looked for one.
+void NoteInstalledDriver();
+
 // PlaceSimulatedDriver, with what was done noted on standard error.
 void PlaceSimulatedDriverAndNote();
 

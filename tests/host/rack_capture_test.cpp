@@ -53,7 +53,7 @@ protected:
     }
 
     static void Install(const json& rack) {
-        fileio::ReplaceFileSafely(PrefixFile(kInstalledRack), rack.dump(2), {});
+        fileio::ReplaceFileSafely(PrefixFile(kInstalledRack).string(), rack.dump(2), {});
     }
     void TearDown() override {
         RemoveInstalledRack();
@@ -276,7 +276,7 @@ TEST_F(RackCaptureTest, TheDriverFollowsItsRackFileAsItChanges) {
     EXPECT_EQ(capture.status, 0);
     EXPECT_EQ(json::parse(capture.rack.dump()), json({{"builtInPorts", json::array()}, {"boards", json::array()}}));
     // A file that is not valid: every request fails, the port list first.
-    fileio::ReplaceFileSafely(PrefixFile(kInstalledRack), "{\"builtInPorts\": [", {});
+    fileio::ReplaceFileSafely(PrefixFile(kInstalledRack).string(), "{\"builtInPorts\": [", {});
     EXPECT_EQ(Capture().status, static_cast<HRESULT>(0x80004005u));
     // A valid one again: taken up at the next load.
     Install({{"builtInPorts", {{{"com", 2}}}}});
