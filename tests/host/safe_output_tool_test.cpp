@@ -134,17 +134,17 @@ TEST_F(SafeOutputTool, InstallingRefusesTheInstalledRackAsItsOwnRack) {
 // A write that fails at its first step: the old file stays, and no
 // temporary file is left.
 TEST_F(SafeOutputTool, AFailedWriteLeavesTheOldFile) {
+    // A name so long that no temporary file can be named beside it (past
+    // the 255 bytes of a name natively, the 259 characters of an ANSI path
+    // under Windows), which stops a process with every right as well as
+    // any other.
 #if defined(_WIN32)
-    // The file's read-only attribute: it cannot be replaced.
-    const std::string out = Scratch("kept.json");
-    fs::copy_file(store_, out);
-    fs::permissions(out, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write, fs::perm_options::remove);
+    const std::size_t nameLength = 252 - (scratch_ / "").string().size();
 #else
-    // A name so long that no temporary file can be named beside it, which
-    // stops a process with every right as well as any other.
-    const std::string out = Scratch(std::string(243, 'k') + ".json");
-    fs::copy_file(store_, out);
+    const std::size_t nameLength = 248;
 #endif
+    const std::string out = Scratch(std::string(nameLength - 5, 'k') + ".json");
+    fs::copy_file(store_, out);
     const std::vector<std::string> before = ScratchFiles();
     for (const auto& command : kWritingCommands) {
         const std::vector<std::string> arguments = Filled(command, out);
