@@ -92,18 +92,22 @@ void RackWithManyKeys(benchmark::State& state) {
     Finish(state, text.size());
 }
 
-// The same keys with the last given twice: refused once all are read.
-void RackWithARepeatedKey(benchmark::State& state) {
-    const std::string text = RackOfManyAttributes(static_cast<std::size_t>(state.range(0)), true);
+// Reading `text` as a rack, which refuses it.
+void TimeRefusal(benchmark::State& state, const std::string& text) {
     for (auto _ : state) {
         try {
             simserial::ParseRack(text, "bench");
-            state.SkipWithError("the repeated key was not refused");
+            state.SkipWithError("the rack was not refused");
             return;
         } catch (const simserial::RackError&) {
         }
     }
     Finish(state, text.size());
+}
+
+// The same keys with the last given twice: refused once all are read.
+void RackWithARepeatedKey(benchmark::State& state) {
+    TimeRefusal(state, RackOfManyAttributes(static_cast<std::size_t>(state.range(0)), true));
 }
 
 void RackWithALongText(benchmark::State& state) {
@@ -116,15 +120,7 @@ void RackWithALongText(benchmark::State& state) {
 void RackCutShort(benchmark::State& state) {
     std::string text = RackOfManyAttributes(static_cast<std::size_t>(state.range(0)), false);
     text.pop_back();
-    for (auto _ : state) {
-        try {
-            simserial::ParseRack(text, "bench");
-            state.SkipWithError("the malformed rack was not refused");
-            return;
-        } catch (const simserial::RackError&) {
-        }
-    }
-    Finish(state, text.size());
+    TimeRefusal(state, text);
 }
 
 void LoadStore(benchmark::State& state, const std::string& text) {

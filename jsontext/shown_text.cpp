@@ -25,7 +25,7 @@ bool ActsOnTheTerminal(char32_t c) {
 }
 
 void AppendEscaped(std::string& shown, const char* format, unsigned value) {
-    char escaped[8];
+    char escaped[16];
     std::snprintf(escaped, sizeof escaped, format, value);
     shown += escaped;
 }
