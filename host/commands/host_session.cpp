@@ -43,8 +43,10 @@ HostSession::HostSession(const SessionFiles& files) : files_(files), trace_(stor
         const std::string store = FileCallPath(*files_.store);
         RequireStoreFolder(store);
         try {
-            fileio::CheckOutputFile(store, Inputs());
+            // Checked while the lock is held: under Windows a look at the file
+            // while another run renames over it would make that rename fail.
             storeLock_.emplace(store);
+            fileio::CheckOutputFile(store, Inputs());
             if (std::filesystem::exists(store)) memstore::LoadStoreFile(store_, store);
         } catch (const memstore::StoreFileError& bad) {
             throw FileError(bad.what());

@@ -22,8 +22,8 @@ struct SessionFiles {
 class HostSession {
 public:
     // In this order, so that a bad file stops the run before anything is
-    // changed: the rack, a store that may not be written (see
-    // fileio::CheckOutputFile), the store's lock (held until the session ends),
+    // changed: the rack, the store's lock (held until the session ends), a
+    // store that may not be written (see fileio::CheckOutputFile),
     // the store file when it exists, the driver (put in place for a rack;
     // left as it is without one), the module. Throws
     // HostError (and the loaders' own errors) naming the file.

@@ -66,9 +66,10 @@ protected:
     }
 
     // Each writing command on `out` is refused, naming `why`, and leaves it as it was.
-    void ExpectRefused(const std::string& out, const std::string& why) const {
+    void ExpectRefused(const std::string& out, const std::string& why,
+                       const std::vector<std::vector<std::string>>& commands = kWritingCommands) const {
         const std::string before = Seen(out);
-        for (const auto& command : kWritingCommands) {
+        for (const auto& command : commands) {
             const std::vector<std::string> arguments = Filled(command, out);
             SCOPED_TRACE(::testing::PrintToString(arguments));
             const ToolRun run = Run(arguments);
@@ -108,7 +109,9 @@ TEST_F(SafeOutputTool, ALinkAFolderAndWhatIsNoFileAreRefused) {
     fs::create_symlink("lab.json", scratch_ / "link.json", unsupported);
     if (!unsupported) ExpectRefused(Scratch("link.json"), "is a symbolic link");
 #if defined(_WIN32)
-    ExpectRefused("NUL", "is not a regular file");
+    // A store's lock file is the store's name with ".lock", which for NUL
+    // names the device again: those commands fail at the lock instead.
+    ExpectRefused("NUL", "is not a regular file", {kWritingCommands.begin() + 2, kWritingCommands.end()});
 #else
     ASSERT_EQ(mkfifo(Scratch("pipe").c_str(), 0600), 0);
     ExpectRefused(Scratch("pipe"), "is not a regular file");
