@@ -19,8 +19,11 @@ char32_t CodePoint(std::string_view sequence) {
 }
 
 // Characters a terminal acts on or that reorder or break the line.
+// Shown as \uHHHH, which in a JSON text that carries them raw (as a JSON
+// dump does) is an escape of the same character: JSON printed as text
+// stays valid JSON. C0 controls and bad bytes are never raw in JSON text.
 bool ActsOnTheTerminal(char32_t c) {
-    return (c >= 0x80 && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F || c == 0x2028 || c == 0x2029 ||
+    return c == 0x7F || (c >= 0x80 && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F || c == 0x2028 || c == 0x2029 ||
            (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
 }
 
@@ -39,7 +42,7 @@ std::size_t AppendFirst(std::string& shown, std::string_view text) {
         return 1;
     }
     const char32_t c = CodePoint(text.substr(0, length));
-    if (c < 0x20 || c == 0x7F) {
+    if (c < 0x20) {
         AppendEscaped(shown, "\\x%02x", static_cast<unsigned>(c));
     } else if (ActsOnTheTerminal(c)) {
         AppendEscaped(shown, "\\u%04x", static_cast<unsigned>(c));

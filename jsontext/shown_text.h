@@ -13,7 +13,7 @@
 
 namespace jsontext {
 
-// `text` with every C0 control and DEL as \xHH (\x1b, \x0a), every C1
+// `text` with every C0 control as \xHH (\x1b, \x0a), DEL, every C1
 // control (U+0080..U+009F), bidirectional mark, embedding, override or
 // isolate (U+061C, U+200E, U+200F, U+202A..U+202E, U+2066..U+2069) and
 // line or paragraph separator (U+2028, U+2029) as \uHHHH (\u202e), and

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "shown_text.h"
 
 namespace {
@@ -21,7 +23,7 @@ TEST(ShownText, EscapesWhatActsOnTheTerminalAndKeepsTheRest) {
         {"COM3 Dual RS-485", "COM3 Dual RS-485"},
         {"\x1b]0;owned\x07\x1b[2J", "\\x1b]0;owned\\x07\\x1b[2J"},   // window title, clear screen
         {std::string("a\rb\bc\0d\te\nf", 11), "a\\x0db\\x08c\\x00d\\x09e\\x0af"},
-        {"\x7f", "\\x7f"},
+        {"\x7f", "\\u007f"},
         {"\xc2\x9b" "31m \xc2\x85 \xc2\x80 \xc2\x9f", "\\u009b31m \\u0085 \\u0080 \\u009f"},  // C1 controls
         {"\xc2\xa0\xc3\xa4", "\xc2\xa0\xc3\xa4"},                    // just past them: text
         {"abc\xe2\x80\xae" "fdp.exe", "abc\\u202efdp.exe"},          // right-to-left override
@@ -38,6 +40,12 @@ TEST(ShownText, EscapesWhatActsOnTheTerminalAndKeepsTheRest) {
         EXPECT_EQ(ShownText(test.text), test.shown) << test.shown;
         EXPECT_EQ(ShownText(ShownText(test.text)), test.shown) << "shown twice: " << test.shown;
     }
+}
+
+// JSON printed as text (a capture's rack) stays JSON with the same texts.
+TEST(ShownText, JsonTextStaysJsonOfTheSameValue) {
+    const nlohmann::json value = {{"KIV_Name", "a\x1b\x7f\xc2\x9b\xe2\x80\xae\nb"}};
+    EXPECT_EQ(nlohmann::json::parse(ShownLines(value.dump(2))), value);
 }
 
 TEST(ShownText, LinesKeepTheirEndsOnly) {
