@@ -84,6 +84,11 @@ TEST_F(DiffTool, AHostileCaptureReachesTheTerminalEscaped) {
     }
     EXPECT_THAT(Run({"diff", badKey, rack_}).err, HasSubstr("unknown key \"\\x1b]0;owned\\x07"));
     EXPECT_THAT(Run({"diff", longNumber, rack_}).err, HasSubstr("(5000 bytes)"));
+
+    // The other commands' text output, with the names the module wrote from it.
+    const ToolRun detect = Run({"detect", before, "--trace"});
+    EXPECT_EQ(detect.exitCode, 0) << detect.err;
+    EXPECT_FALSE(ActsOnATerminal(detect.out)) << detect.out;
 }
 
 TEST_F(DiffTool, ExitsZeroWhenAlikeAndOneWhenTheyDiffer) {

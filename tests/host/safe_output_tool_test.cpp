@@ -87,11 +87,10 @@ protected:
 
 TEST_F(SafeOutputTool, TheRackItReadsIsRefusedByAnyName) {
     ExpectRefused(rack_, "is an input of this command");
-#if !defined(_WIN32)
     // The same file under a name of its own: told by its identity.
-    fs::create_hard_link(rack_, Scratch("same-rack.json"));
-    ExpectRefused(Scratch("same-rack.json"), "is " + rack_ + ", an input of this command");
-#endif
+    std::error_code unsupported;
+    fs::create_hard_link(rack_, Scratch("same-rack.json"), unsupported);
+    if (!unsupported) ExpectRefused(Scratch("same-rack.json"), "is " + rack_ + ", an input of this command");
 }
 
 TEST_F(SafeOutputTool, TheReportRefusesTheStoreItReads) {
