@@ -20,9 +20,6 @@ namespace fs = std::filesystem;
 namespace fileio {
 namespace {
 
-// Links are followed this many times at most, as the system itself does.
-constexpr int kMostLinks = 40;
-
 constexpr const char* kTemporaryMark = ".tmp-";
 
 unsigned long ProcessNumber() {
@@ -115,19 +112,8 @@ void RenameOver(const fs::path& target, const fs::path& temporary) {
 
 }  // namespace
 
-std::string ResolveLinks(const std::string& path) {
-    fs::path resolved(path);
-    std::error_code error;
-    for (int i = 0; i < kMostLinks && fs::is_symlink(resolved, error); ++i) {
-        const fs::path target = fs::read_symlink(resolved, error);
-        if (error) break;
-        resolved = target.is_absolute() ? target : resolved.parent_path() / target;
-    }
-    return resolved.string();
-}
-
 void ReplaceContents(const std::string& path, const std::string& bytes) {
-    const fs::path target(ResolveLinks(path));
+    const fs::path target(path);
     const fs::path temporary = TemporaryBeside(target);
     try {
         WriteTemporary(target, temporary, bytes);
@@ -140,7 +126,7 @@ void ReplaceContents(const std::string& path, const std::string& bytes) {
 }
 
 void RemoveLeftoverTemporaries(const std::string& path) {
-    const fs::path target(ResolveLinks(path));
+    const fs::path target(path);
     const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
     const std::string prefix = target.filename().string() + kTemporaryMark;
     std::error_code error;

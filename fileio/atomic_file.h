@@ -15,14 +15,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The file that `path` stands for: a symbolic link followed to its
-// target, link after link.
-std::string ResolveLinks(const std::string& path);
-
-// Writes `bytes` as the new contents of `path` (of its target when it is a
-// symbolic link; the link stays). An existing file keeps its permission
-// bits (POSIX only). Throws FileWriteError; the target is then as it was
-// and the temporary file gone.
+// Writes `bytes` as the new contents of `path`. An existing file keeps its
+// permission bits (POSIX only). Throws FileWriteError; the target is then
+// as it was and the temporary file gone. The tools write through
+// ReplaceFileSafely (safe_output.h), which checks the target first.
 void ReplaceContents(const std::string& path, const std::string& bytes);
 
 // Removes the temporary files that runs killed while replacing `path` left

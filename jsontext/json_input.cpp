@@ -1,18 +1,19 @@
 #include "json_input.h"
 
+#include "shown_text.h"
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 namespace jsontext {
 namespace {
 
 using nlohmann::json;
-
-constexpr std::size_t kShortLength = 40;
 
 // "line L, column C" of the byte at `offset`.
 std::string LineAndColumn(const std::string& text, std::size_t offset) {
@@ -44,13 +45,12 @@ std::string ParserFault(const std::string& what) {
     std::string fault = what;
     if (fault.rfind("[json.exception.", 0) == 0) fault.erase(0, fault.find("] ") + 2);
     if (fault.rfind("parse error", 0) == 0) fault.erase(0, fault.find(": ") + 2);
-    // The token read last can be a whole long text.
-    const std::string lastRead = "; last read: '";
-    if (const std::size_t at = fault.find(lastRead); at != std::string::npos) {
-        std::string token = fault.substr(at + lastRead.size());
-        if (!token.empty() && token.back() == '\'') token.pop_back();
-        fault = fault.substr(0, at + lastRead.size()) + Shortened(token) + "'";
-    }
+    // The token it quotes ("last read: '...'", "number overflow parsing
+    // '...'") can be a whole long text or number.
+    const std::size_t open = fault.find('\'');
+    const std::size_t close = fault.rfind('\'');
+    if (open != std::string::npos && close > open)
+        fault = fault.substr(0, open + 1) + ShownPrefix(std::string_view(fault).substr(open + 1, close - open - 1)) + fault.substr(close);
     return fault;
 }
 
@@ -83,7 +83,8 @@ public:
 
     bool start_object(std::size_t) override { return Open(json::object()); }
     bool key(string_t& key) override {
-        if (open_.back()->contains(key)) return Refuse(PlaceText(place_ / key), "the key \"" + Shortened(key) + "\" is given twice");
+        if (!open_.back().keys.insert(key).second)
+            return Refuse(PlaceText(place_ / key), "the key \"" + ShownPrefix(key) + "\" is given twice");
         key_ = key;
         return true;
     }
@@ -104,21 +105,32 @@ private:
             root_ = std::move(value);
             return &root_;
         }
-        json& container = *open_.back();
+        json& container = *open_.back().value;
         if (container.is_array()) {
             container.push_back(std::move(value));
             return &container.back();
         }
-        json& slot = container[key_];
-        slot = std::move(value);
-        return &slot;
+        return &Insert(container.template get_ref<typename json::object_t&>(), std::move(value));
+    }
+
+    // The key is new to the object (see key()): it goes in without the
+    // search that operator[] makes, which in an object that keeps its keys'
+    // order runs through all of them.
+    json& Insert(typename json::object_t& members, json value) {
+        if constexpr (requires { typename json::object_t::Container; }) {
+            auto& inOrder = static_cast<typename json::object_t::Container&>(members);
+            inOrder.emplace_back(key_, std::move(value));
+            return inOrder.back().second;
+        } else {
+            return members.emplace(key_, std::move(value)).first->second;
+        }
     }
 
     bool Open(json empty) {
         if (open_.size() >= kMaxDepth)
             return Refuse(PlaceText(place_), "nested deeper than " + std::to_string(kMaxDepth) + " levels");
-        if (!open_.empty()) place_ /= open_.back()->is_array() ? std::to_string(open_.back()->size()) : key_;
-        open_.push_back(Put(std::move(empty)));
+        if (!open_.empty()) place_ /= open_.back().value->is_array() ? std::to_string(open_.back().value->size()) : key_;
+        open_.push_back({Put(std::move(empty)), {}});
         return true;
     }
 
@@ -137,7 +149,12 @@ private:
     const std::string& text_;
     std::string source_;
     json root_;
-    std::vector<json*> open_;   // the containers being filled, innermost last
+    // A container being filled, and the keys it has when it is an object.
+    struct Filling {
+        json* value;
+        std::unordered_set<std::string> keys;
+    };
+    std::vector<Filling> open_;  // innermost last
     typename json::json_pointer place_;  // of the innermost open container
     std::string key_;
     std::string faultPlace_ = "top level";
@@ -212,18 +229,12 @@ bool IsUtf8(const std::string& text) { return !FirstInvalidUtf8(text).has_value(
 
 std::string PlaceText(const nlohmann::json::json_pointer& place) { return place.empty() ? "top level" : place.to_string(); }
 
-std::string Shortened(const std::string& text) {
-    if (text.size() <= kShortLength) return text;
-    std::size_t cut = kShortLength;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
-    return text.substr(0, cut) + "...";
-}
-
-std::string ShortJson(const nlohmann::json& value) { return Shortened(value.dump()); }
-std::string ShortJson(const nlohmann::ordered_json& value) { return Shortened(value.dump()); }
+std::string ShortJson(const nlohmann::json& value) { return ShownPrefix(value.dump()); }
+std::string ShortJson(const nlohmann::ordered_json& value) { return ShownPrefix(value.dump()); }
 
 void FailAt(const std::string& source, const std::string& place, const std::string& fault) {
-    throw JsonInputError(source + ": " + place + ": " + fault);
+    // A pointer quotes the keys on its way, each as long as the file has it.
+    throw JsonInputError(source + ": " + ShownPrefix(place, kShownPlaceCharacters) + ": " + fault);
 }
 
 }  // namespace jsontext

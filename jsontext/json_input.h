@@ -50,13 +50,17 @@ std::size_t Utf8SequenceLength(std::string_view text);
 // "top level" for the root, the pointer otherwise.
 std::string PlaceText(const nlohmann::json::json_pointer& place);
 
-// A value as it stands in the text, cut to a few dozen characters so that
-// a long value cannot swamp the message.
+// A value as it stands in the text, as a message quotes it: a bounded
+// prefix, shown safely (see ShownPrefix), so that a long or hostile value
+// can neither swamp the message nor act on the terminal.
 std::string ShortJson(const nlohmann::json& value);
 std::string ShortJson(const nlohmann::ordered_json& value);
-std::string Shortened(const std::string& text);
 
-// Throws JsonInputError "SOURCE: PLACE: FAULT".
+// Characters of a place (a JSON pointer) that a message quotes at most.
+inline constexpr std::size_t kShownPlaceCharacters = 160;
+
+// Throws JsonInputError "SOURCE: PLACE: FAULT", the place cut to
+// kShownPlaceCharacters and shown safely.
 [[noreturn]] void FailAt(const std::string& source, const std::string& place, const std::string& fault);
 
 }  // namespace jsontext

@@ -5,8 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "atomic_file.h"
 #include "json_input.h"
+#include "shown_text.h"
+#include "safe_output.h"
 #include "serialkiv/identifiers.h"
 #include "serialkiv/status_names.h"
 #include "text_encoding.h"
@@ -141,7 +142,7 @@ private:
         for (const auto& [key, value] : object.items()) {
             bool known = false;
             for (const char* name : names) known = known || key == name;
-            Expect(known, place, "unknown member \"" + jsontext::Shortened(key) + "\"");
+            Expect(known, place, "unknown member \"" + jsontext::ShownPrefix(key) + "\"");
         }
     }
 
@@ -178,7 +179,7 @@ private:
         const Json& properties = object["properties"];
         Expect(properties.is_object(), place + "/properties", "must be an object of property numbers and values");
         for (const auto& [key, value] : properties.items()) {
-            const std::string at = place + "/properties/" + jsontext::Shortened(key);
+            const std::string at = place + "/properties/" + jsontext::ShownPrefix(key);
             const std::optional<PropertyId> property = ParsePropertyText(key);
             Expect(property.has_value(), at, "a property is named by 0x and eight hexadecimal digits");
             Expect(!loaded.values.count(*property) && !loaded.arrays.count(*property), at, "the property is listed twice");
@@ -258,7 +259,7 @@ void CheckReferences(const std::vector<ObjectId>& ids, const ArraysOf& arraysOf,
 
 fileio::FileLock TakeLock(const std::string& path) {
     try {
-        return fileio::FileLock(fileio::ResolveLinks(path) + ".lock");
+        return fileio::FileLock(path + ".lock");
     } catch (const fileio::FileWriteError& failed) {
         throw StoreFileError(failed.what());
     }
@@ -266,7 +267,7 @@ fileio::FileLock TakeLock(const std::string& path) {
 
 }  // namespace
 
-void SaveStoreFile(const MemoryStore& store, const std::string& path) {
+void SaveStoreFile(const MemoryStore& store, const std::string& path, const std::vector<std::string>& inputs) {
     // A file that the next run would refuse is not written.
     const std::vector<ObjectId> ids = store.ObjectIds();
     const auto arraysOf = [&](std::size_t i) { return store.ReferenceArrays(ids[i]); };
@@ -275,7 +276,7 @@ void SaveStoreFile(const MemoryStore& store, const std::string& path) {
     });
     const std::string text = StoreJson(store, path).dump(2) + "\n";
     try {
-        fileio::ReplaceContents(path, text);
+        fileio::ReplaceFileSafely(path, text, inputs);
     } catch (const fileio::FileWriteError& failed) {
         throw StoreFileError(failed.what());
     }

@@ -17,6 +17,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "file_lock.h"
 #include "memory_store.h"
@@ -28,10 +29,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Replaces the file atomically (see fileio::ReplaceContents): a save that fails
-// leaves the file as it was. A store whose references the loading would
-// refuse is not saved. Throws StoreFileError with the system's reason.
-void SaveStoreFile(const MemoryStore& store, const std::string& path);
+// Replaces the file with the tools' safe writer (fileio::ReplaceFileSafely):
+// never one of `inputs`, the other files the run read, nor a symbolic link
+// or anything but a regular file; a save that fails leaves the file as it
+// was. A store whose references the loading would refuse is not saved.
+// Throws StoreFileError with the reason.
+void SaveStoreFile(const MemoryStore& store, const std::string& path, const std::vector<std::string>& inputs = {});
 
 // Loads `path` into `store`, which must hold no objects yet. A bad file
 // (see jsontext::ParseStrictJson, the format above) throws StoreFileError
@@ -41,8 +44,8 @@ void LoadStoreFile(MemoryStore& store, const std::string& path);
 
 // Runs on one store file one after another: held from loading the file to
 // saving it, so that each run sees the store that the one before it left
-// and no update is lost. The lock file is the store's target (a symbolic
-// link followed) with ".lock" added. Taking it waits for the run that
+// and no update is lost. The lock file is the store's path with ".lock"
+// added. Taking it waits for the run that
 // holds it, then removes temporary files that a killed run left.
 class StoreFileLock {
 public:

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "json_input.h"
+#include "shown_text.h"
 
 namespace simserial {
 namespace {
@@ -48,7 +49,7 @@ private:
             if (known) continue;
             std::string list;
             for (const char* key : keys) list += (list.empty() ? "" : ", ") + std::string(key);
-            Fail(where, "unknown key \"" + jsontext::Shortened(item.key()) + "\" (known here: " + list + ")");
+            Fail(where, "unknown key \"" + jsontext::ShownPrefix(item.key()) + "\" (known here: " + list + ")");
         }
     }
 

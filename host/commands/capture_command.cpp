@@ -1,7 +1,5 @@
 // capture: the serial hardware as the driver answers for it, written as a
 // rack description that the simulated driver answers in the same way.
-#include <cstdio>
-#include <filesystem>
 
 #include <fmt/format.h>
 
@@ -12,6 +10,8 @@
 #include "host_error.h"
 #include "rack_capture.h"
 #include "report.h"
+#include "safe_output.h"
+#include "shown_text.h"
 #include "status_text.h"
 
 namespace {
@@ -149,26 +149,25 @@ public:
     }
 
     int Run() override {
+        // What the driver answers from may not be written over with its capture.
+        const std::vector<std::string> inputs = session_.installedDriver
+                                                    ? std::vector<std::string>{InstalledDriverPath(), InstalledRackPath()}
+                                                    : std::vector<std::string>{FileCallPath(session_.rack)};
+        if (output_) fileio::CheckOutputFile(FileCallPath(*output_), inputs);
         if (!session_.installedDriver) {
             LoadRackIntoSimulator(FileCallPath(session_.rack));
             PlaceSimulatedDriverAndNote();
-        } else if (const std::string installed = InstalledDriverPath(); !std::filesystem::exists(installed)) {
-            std::fprintf(stderr, "serialkiv-host: no serial driver is installed at %s\n", installed.c_str());
+        } else {
+            NoteInstalledDriver();
         }
         const RackCapture capture = CaptureInstalledDriver();
-        if (!Failed(capture.status) && output_) {
-            try {
-                ReplaceFileSafely(*output_, capture.rack.dump(2) + "\n", "the captured rack");
-            } catch (const HostError& failed) {
-                throw FileError(failed.what());
-            }
-        }
+        if (!Failed(capture.status) && output_) WriteOutputFile(FileCallPath(*output_), capture.rack.dump(2) + "\n", inputs);
         CaptureResult result;
         result.capture = &capture;
         result.output = output_;
         result.trace = outputOptions_.trace;
         const OutputOptions printed{outputOptions_.json, false};  // the capture's own trace is in the result
-        if (result.RackAlone() && !printed.json) fmt::print(stderr, "{}", result.Aside());
+        if (result.RackAlone() && !printed.json) fmt::print(stderr, "{}", jsontext::ShownLines(result.Aside()));
         // The rack alone on standard output carries no status line.
         const int exitStatus =
             Report(Name(), printed).Print(result, result.RackAlone() ? std::nullopt : std::optional<HRESULT>(capture.status));

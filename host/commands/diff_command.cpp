@@ -36,8 +36,9 @@ public:
                   "marking the refused reads that appeared or went (null in a rack; 0xFFFFFFFF, not\n"
                   "reported, in a store).\n"
                   "\n"
-                  "Exit status, as diff(1): 0 the two are alike, 1 they differ, 2 a file that cannot\n"
-                  "be read, is not valid or of neither kind, or two files of different kinds.\n") {}
+                  "Exit status: 0 the two are alike, 1 they differ (as diff(1)), 2 a bad command line,\n"
+                  "3 a file that cannot be read, is not valid or of neither kind, or two files of\n"
+                  "different kinds.\n") {}
 
     void Declare(CommandLine& line) override {
         line.Argument("A", first_, "the rack description or store file to compare from");
@@ -50,7 +51,7 @@ public:
         try {
             result.difference = hostdiff::DiffFiles(FileCallPath(first_), FileCallPath(second_));
         } catch (const hostdiff::DiffInputError& bad) {
-            throw HostError(ExitStatus::Usage, fmt::format("diff: {}", bad.what()));
+            throw FileError(fmt::format("diff: {}", bad.what()));
         }
         Report(Name(), output_).Print(result);
         return result.difference.Equal() ? 0 : 1;

@@ -1,6 +1,5 @@
 #include "host_session.h"
 
-#include <cstdio>
 #include <filesystem>
 
 #include <fmt/format.h>
@@ -8,6 +7,7 @@
 #include "command_words.h"
 #include "driver_placement.h"
 #include "host_error.h"
+#include "safe_output.h"
 #include "store_file.h"
 #include "store_names.h"
 
@@ -26,13 +26,27 @@ void RequireStoreFolder(const std::string& store) {
 
 }  // namespace
 
+std::vector<std::string> HostSession::Inputs() const {
+    std::vector<std::string> read{FileCallPath(files_.module)};
+    if (files_.rack) {
+        read.push_back(FileCallPath(*files_.rack));
+    } else {
+        read.push_back(InstalledDriverPath());
+        read.push_back(InstalledRackPath());
+    }
+    return read;
+}
+
 HostSession::HostSession(const SessionFiles& files) : files_(files), trace_(store_) {
     if (files_.rack) LoadRackIntoSimulator(FileCallPath(*files_.rack));
     if (files_.store) {
         const std::string store = FileCallPath(*files_.store);
         RequireStoreFolder(store);
         try {
+            // Checked while the lock is held: under Windows a look at the file
+            // while another run renames over it would make that rename fail.
             storeLock_.emplace(store);
+            fileio::CheckOutputFile(store, Inputs());
             if (std::filesystem::exists(store)) memstore::LoadStoreFile(store_, store);
         } catch (const memstore::StoreFileError& bad) {
             throw FileError(bad.what());
@@ -40,8 +54,8 @@ HostSession::HostSession(const SessionFiles& files) : files_(files), trace_(stor
     }
     if (files_.rack) {
         PlaceSimulatedDriverAndNote();
-    } else if (const std::string installed = InstalledDriverPath(); !std::filesystem::exists(installed)) {
-        std::fprintf(stderr, "serialkiv-host: no serial driver is installed at %s\n", installed.c_str());
+    } else {
+        NoteInstalledDriver();
     }
     try {
         module_ = std::make_unique<LoadedModule>(FileCallPath(files_.module));
@@ -68,7 +82,7 @@ HostSession::Detection HostSession::Detect() {
 void HostSession::SaveStore() const {
     if (!files_.store) return;
     try {
-        memstore::SaveStoreFile(store_, FileCallPath(*files_.store));
+        memstore::SaveStoreFile(store_, FileCallPath(*files_.store), Inputs());
     } catch (const memstore::StoreFileError& failed) {
         throw FileError(failed.what());
     }

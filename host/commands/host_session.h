@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "memory_store.h"
 #include "module_loader.h"
@@ -21,7 +22,8 @@ struct SessionFiles {
 class HostSession {
 public:
     // In this order, so that a bad file stops the run before anything is
-    // changed: the rack, the store's lock (held until the session ends),
+    // changed: the rack, the store's lock (held until the session ends), a
+    // store that may not be written (see fileio::CheckOutputFile),
     // the store file when it exists, the driver (put in place for a rack;
     // left as it is without one), the module. Throws
     // HostError (and the loaders' own errors) naming the file.
@@ -46,8 +48,13 @@ public:
     };
     Detection Detect();
 
-    // Writes the store back to its file (atomically), when there is one.
+    // Writes the store back to its file with the safe writer, when there is
+    // one: never over one of Inputs().
     void SaveStore() const;
+
+    // The files the run reads besides the store: the module, and the rack
+    // or the installed driver with its rack.
+    std::vector<std::string> Inputs() const;
 
 private:
     SessionFiles files_;

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "host_error.h"
+#include "shown_text.h"
 #include "status_text.h"
 
 // What a run adds to the command's result.
@@ -78,7 +79,8 @@ int Report::Render(const CommandResult& result, const Ending& ending) const {
             text += "Warning: store references left unbalanced after the module's calls:\n";
             for (const std::string& line : ending.unbalanced) text += "  " + line + "\n";
         }
-        ::Print(text);
+        // Names and texts in it come from racks and stores.
+        ::Print(jsontext::ShownLines(text));
     }
     return ending.failedCall.empty() ? 0 : 1;
 }

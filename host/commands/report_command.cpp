@@ -17,6 +17,7 @@
 #include "rack_report.h"
 #include "report.h"
 #include "report_problems.h"
+#include "safe_output.h"
 #include "serialkiv/identifiers.h"
 #include "simulator_log.h"
 #include "status_text.h"
@@ -26,25 +27,22 @@
 
 namespace {
 
-// Bad input to the report exits as diff(1) does on it: 2.
-HostError BadInput(const std::string& message) { return HostError(ExitStatus::Usage, message); }
-
 ReportedRack ReadRack(const std::string& path) {
     try {
         return ReadReportedRack(FileCallPath(path));
     } catch (const simserial::RackError& bad) {
-        throw BadInput(bad.what());
+        throw FileError(bad.what());
     }
 }
 
 std::unique_ptr<memstore::MemoryStore> ReadStore(const std::string& path) {
     const std::string file = FileCallPath(path);
-    if (!std::filesystem::is_regular_file(file)) throw BadInput(fmt::format("{}: no such store file", path));
+    if (!std::filesystem::is_regular_file(file)) throw FileError(fmt::format("{}: no such store file", path));
     auto store = std::make_unique<memstore::MemoryStore>();
     try {
         memstore::LoadStoreFile(*store, file);
     } catch (const memstore::StoreFileError& bad) {
-        throw BadInput(bad.what());
+        throw FileError(bad.what());
     }
     return store;
 }
@@ -148,7 +146,7 @@ public:
                   "\n"
                   "A rack or store file that cannot be read or is not valid, and a store of another rack\n"
                   "(none of its boards is one the detection found, or, where either has no board, none\n"
-                  "of its ports), end the run with exit status 2 and write no page.\n"
+                  "of its ports), end the run with exit status 3 and write no page.\n"
                   "A detection that fails is reported in the page like one that succeeds, with the rack's\n"
                   "boards and ports as its driver describes them.\n"
                   "\n"
@@ -169,18 +167,15 @@ public:
 
     int Run() override {
         if (!html_) throw UsageError("report: --html FILE is needed (see serialkiv-host report --help)");
+        std::vector<std::string> inputs{FileCallPath(rack_), FileCallPath(module_.value_or(DefaultModulePath()))};
+        if (store_) inputs.push_back(FileCallPath(*store_));
+        fileio::CheckOutputFile(FileCallPath(*html_), inputs);
         const ReportedRack rack = ReadRack(rack_);
         const std::unique_ptr<memstore::MemoryStore> given = store_ ? ReadStore(*store_) : nullptr;
 
         RackReport report;
         report.rackName = FileNameOf(rack_);
-        std::unique_ptr<HostSession> session;
-        try {
-            session = std::make_unique<HostSession>(SessionFiles{rack_, std::nullopt, module_.value_or(DefaultModulePath())});
-        } catch (const HostError& failed) {
-            if (failed.status() == ExitStatus::BadFile) throw BadInput(failed.what());
-            throw;
-        }
+        const auto session = std::make_unique<HostSession>(SessionFiles{rack_, std::nullopt, module_.value_or(DefaultModulePath())});
         HostSession::Detection detection{};
         {
             const DiagnosticsCapture diagnostics;
@@ -205,11 +200,11 @@ public:
         if (given) {
             const std::string storeName = FileNameOf(*store_);
             if (!SharesHardware(*given, session->Store()))
-                throw BadInput(fmt::format("{}: the store is of another rack: none of its boards or ports is one of {}", *store_,
+                throw FileError(fmt::format("{}: the store is of another rack: none of its boards or ports is one of {}", *store_,
                                            report.rackName));
             report.store = StoreComparison{storeName, StoreDifferences(*given, session->Store())};
         }
-        ReplaceFileSafely(FileCallPath(*html_), ReportPage(report), "the report");
+        WriteOutputFile(FileCallPath(*html_), ReportPage(report), inputs);
         return Report(Name(), output_).Print(ReportResult(report, *html_));
     }
 

@@ -13,6 +13,8 @@
 #include "commands.h"
 #include "host_error.h"
 #include "module_loader.h"
+#include "safe_output.h"
+#include "shown_text.h"
 
 namespace {
 
@@ -34,11 +36,12 @@ constexpr const char* kOverview =
     "'serialkiv-host COMMAND --help' describes a command and its options.";
 
 constexpr const char* kExitStatuses =
-    "Exit status: 0 success; 1 the module answered a failing status, a port question named a\n"
-    "port that the detection did not find, or the module or the driver cannot be used; 2 a\n"
-    "bad command line; 3 a rack or store file that cannot be read, is not valid or cannot be\n"
-    "saved. diff exits as diff(1) does: 0 alike, 1 different, 2 a bad line or a file it cannot\n"
-    "compare. Every failure is one line on standard error.";
+    "Exit status, the same for every command: 0 success; 1 the module answered a failing\n"
+    "status, a port question named a port that the detection did not find, or the module or\n"
+    "the driver cannot be used; 2 a bad command line; 3 bad input: a rack or store file that\n"
+    "cannot be read or is not valid, or a file that cannot be written or may not be (one the\n"
+    "command reads, a symbolic link, a folder, a device). diff exits 0 when the two files\n"
+    "are alike and 1 when they differ, as diff(1). Every failure is one line on standard error.";
 
 // The tool's version and that of the module it would load.
 std::string VersionText(const std::optional<std::string>& named) {
@@ -136,7 +139,8 @@ int Run(const std::vector<std::string>& words) {
 }
 
 int Fail(ExitStatus status, const std::string& message) {
-    fmt::print(stderr, "{}: {}\n", kProgram, message);
+    // Messages quote file names, keys and values from the files.
+    fmt::print(stderr, "{}: {}\n", kProgram, jsontext::ShownText(message));
     return static_cast<int>(status);
 }
 
@@ -148,6 +152,8 @@ int main(int argc, char** argv) {
         return Run(CommandWords(argc, argv));
     } catch (const HostError& error) {
         return Fail(error.status(), error.what());
+    } catch (const fileio::FileWriteError& error) {
+        return Fail(ExitStatus::BadFile, error.what());
     } catch (const std::exception& error) {
         return Fail(ExitStatus::Failed, error.what());
     } catch (...) {

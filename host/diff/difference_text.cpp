@@ -5,6 +5,7 @@
 #include "change_words.h"
 #include "rack_codec.h"
 #include "serialkiv/identifiers.h"
+#include "shown_text.h"
 
 namespace hostdiff {
 namespace {
@@ -31,8 +32,8 @@ std::string ChangeLines(const std::vector<AttributeChange>& changes, InputKind k
         const char* refusal = change.RefusalAppeared() ? " (a refused read appeared)"
                               : change.RefusalWent()   ? " (a refused read went)"
                                                        : "";
-        lines += fmt::format("  {}: {} -> {}{}\n", change.name, ValueText(change.before, kind), ValueText(change.after, kind),
-                             refusal);
+        lines += "  " + jsontext::ShownText(fmt::format("{}: {} -> {}{}", change.name, ValueText(change.before, kind),
+                                                       ValueText(change.after, kind), refusal)) + "\n";
     }
     return lines;
 }
@@ -72,10 +73,14 @@ std::string Counted(std::size_t count, const char* one, const char* many) {
 std::string DifferenceText(const Difference& difference) {
     const InputKind kind = difference.kind;
     std::string text;
-    for (const BoardDifference& board : difference.boards) text += BoardLine(board) + "\n" + ChangeLines(board.changes, kind);
-    for (const PortDifference& port : difference.ports) text += PortLine(port, kind) + "\n" + ChangeLines(port.changes, kind);
+    // Every line shown safely: identities, names and values come from the files.
+    for (const BoardDifference& board : difference.boards)
+        text += jsontext::ShownText(BoardLine(board)) + "\n" + ChangeLines(board.changes, kind);
+    for (const PortDifference& port : difference.ports)
+        text += jsontext::ShownText(PortLine(port, kind)) + "\n" + ChangeLines(port.changes, kind);
     for (const ObjectDifference& object : difference.objects)
-        text += fmt::format("object {}: {}\n", ChangeWord(object.kind), object.object) + ChangeLines(object.changes, kind);
+        text += jsontext::ShownText(fmt::format("object {}: {}", ChangeWord(object.kind), object.object)) + "\n" +
+                ChangeLines(object.changes, kind);
     if (!difference.driver.empty()) text += "driver changed:\n" + ChangeLines(difference.driver, kind);
     if (difference.Equal()) return text + "No differences.\n";
     std::vector<std::string> counts;

@@ -6,10 +6,10 @@
 #include <optional>
 #include <sstream>
 
-#include "atomic_file.h"
 #include "host_error.h"
 #include "json_input.h"
 #include "module_loader.h"
+#include "safe_output.h"
 #include "serialkiv/serial_driver.h"
 #include "simserial.h"
 #include "simserial_client.h"
@@ -45,20 +45,15 @@ std::optional<std::string> FileBytes(const fs::path& path) {
 
 }  // namespace
 
-void ReplaceFileSafely(const fs::path& target, const std::string& bytes, const std::string& what) {
-    // A bare file name lies in the current folder, which is there.
-    if (const fs::path folder = target.parent_path(); !folder.empty()) {
+void WriteOutputFile(const std::string& target, const std::string& bytes, const std::vector<std::string>& inputs) {
+    // Refused before a folder is made for it.
+    fileio::CheckOutputFile(target, inputs);
+    if (const fs::path folder = fs::path(target).parent_path(); !folder.empty()) {
         std::error_code error;
         fs::create_directories(folder, error);
-        if (error) throw FailureError(folder.string() + ": cannot make the folder: " + error.message());
+        if (error) throw FileError(folder.string() + ": cannot make the folder: " + error.message());
     }
-    // A program that reads the file meanwhile sees the old file or the new
-    // one, never half.
-    try {
-        fileio::ReplaceContents(target.string(), bytes);
-    } catch (const fileio::FileWriteError& failed) {
-        throw FailureError(std::string(failed.what()) + " (writing " + what + ")");
-    }
+    fileio::ReplaceFileSafely(target, bytes, inputs);
 }
 
 std::string InstalledDriverPath() {
@@ -67,6 +62,10 @@ std::string InstalledDriverPath() {
 #else
     return platform::MapDosPath(kSerialDriverPath);
 #endif
+}
+
+std::string InstalledRackPath() {
+    return (fs::path(InstalledDriverPath()).parent_path() / SIMSERIAL_INSTALLED_RACK_FILE).string();
 }
 
 DriverPlacement PlaceSimulatedDriver() {
@@ -81,7 +80,7 @@ DriverPlacement PlaceSimulatedDriver() {
         throw FailureError(placement.path + ": holds a serial driver other than the simulated one; move it away, or "
                            "choose another prefix (SERIALKIV_PREFIX natively, WINEPREFIX under Wine)");
     }
-    ReplaceFileSafely(placement.path, *simulated, "the simulated serial driver");
+    WriteOutputFile(placement.path, *simulated, {source.string()});
     placement.note = (present ? "replaced an older simulated serial driver at " : "placed the simulated serial driver at ") +
                      placement.path + " (from " + source.string() + ")";
     return placement;
@@ -92,6 +91,20 @@ void LoadRackIntoSimulator(const std::string& rackPath) {
         simserial::LoadRackFile(rackPath);
     } catch (const simserial::RackRefused& refused) {
         throw FileError(refused.what());
+    }
+}
+
+void NoteInstalledDriver() {
+    const std::string installed = InstalledDriverPath();
+    const std::optional<std::string> driver = FileBytes(installed);
+    if (!driver) {
+        std::fprintf(stderr, "serialkiv-host: no serial driver is installed at %s\n", installed.c_str());
+    } else if (driver->find(kSimulatedDriverMark) != std::string::npos && !fs::exists(InstalledRackPath())) {
+        // It answers then as hardware without ports: say why.
+        std::fprintf(stderr,
+                     "serialkiv-host: the simulated serial driver at %s answers for an empty rack: it found no rack at %s "
+                     "(install-driver puts one there)\n",
+                     installed.c_str(), InstalledRackPath().c_str());
     }
 }
 
@@ -113,6 +126,8 @@ std::vector<std::string> InstallSimulatedDriver(const std::string& rackPath) {
                             kMessageSize) == 0)
         throw FileError(message);
 
+    // Refused before anything is placed.
+    fileio::CheckOutputFile(InstalledRackPath(), {rackPath});
     const fs::path hardwareSource = fs::path(ProgramDirectory()) / kSimulatedHardwareFile;
     const std::optional<std::string> hardware = FileBytes(hardwareSource);
     if (!hardware)
@@ -123,9 +138,9 @@ std::vector<std::string> InstallSimulatedDriver(const std::string& rackPath) {
     if (!driver.note.empty()) done.push_back(driver.note);
     const fs::path folder = fs::path(driver.path).parent_path();
     if (FileBytes(folder / kSimulatedHardwareFile) != hardware)
-        ReplaceFileSafely(folder / kSimulatedHardwareFile, *hardware, "the simulated serial hardware");
-    ReplaceFileSafely(folder / SIMSERIAL_INSTALLED_RACK_FILE, rack, "the rack of the simulated serial driver");
+        WriteOutputFile((folder / kSimulatedHardwareFile).string(), *hardware, {hardwareSource.string()});
+    WriteOutputFile(InstalledRackPath(), rack, {rackPath});
     done.push_back("the simulated serial driver at " + driver.path + " answers for the rack " + rackPath +
-                   " on its own (" + (folder / SIMSERIAL_INSTALLED_RACK_FILE).string() + ")");
+                   " on its own (" + InstalledRackPath() + ")");
     return done;
 }

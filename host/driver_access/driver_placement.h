@@ -2,7 +2,6 @@
 // reference host puts the simulated driver, built beside it, there first.
 #pragma once
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,24 +11,32 @@ struct DriverPlacement {
     std::string note;
 };
 
-// Writes `bytes` into a temporary file beside `target` and renames it over
-// `target`: a program that reads the file meanwhile sees the old one or the
-// new one, never half, and a failed write leaves the old one. Throws a
-// HostError (exit status 1) naming the file and `what` it was to hold.
-void ReplaceFileSafely(const std::filesystem::path& target, const std::string& bytes, const std::string& what);
+// The file a command writes: the folders to it made when missing, then
+// written with the safe writer (fileio::ReplaceFileSafely), never over one
+// of `inputs`, the files the command reads. Throws fileio::FileWriteError,
+// or a HostError when a folder cannot be made.
+void WriteOutputFile(const std::string& target, const std::string& bytes, const std::vector<std::string>& inputs);
 
 // The driver's fixed path as this process reaches it.
 std::string InstalledDriverPath();
+// The rack that the simulated driver there answers for on its own.
+std::string InstalledRackPath();
 
 // Puts the simulated driver at the fixed path when the file is missing or
 // is an older build of the simulated driver. A file that is some other
-// driver is left alone: that throws a HostError, as does a failed copy.
+// driver is left alone: that throws a HostError; a failed copy throws
+// fileio::FileWriteError.
 DriverPlacement PlaceSimulatedDriver();
 
 // Loads the rack in the file `rackPath` into the simulated driver of this
 // process; a rack that cannot be read or is not valid throws a HostError
 // (exit status 3).
 void LoadRackIntoSimulator(const std::string& rackPath);
+
+// For a command that uses the driver at the fixed path as it is: notes on
+// standard error that there is none, or that it is the simulated driver
+// with no rack of its own beside it, and where it looked for one.
+void NoteInstalledDriver();
 
 // PlaceSimulatedDriver, with what was done noted on standard error.
 void PlaceSimulatedDriverAndNote();

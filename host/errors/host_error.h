@@ -1,5 +1,7 @@
 // What ends a run of the reference host early, with the exit status that
-// tells a script which kind of problem it was.
+// tells a script which kind of problem it was: the same for every command
+// (the help's "Exit status" lists them; the tool's main maps the file
+// library's write errors to BadFile as well).
 #pragma once
 
 #include <stdexcept>
@@ -8,8 +10,8 @@
 enum class ExitStatus : int {
     Success = 0,
     Failed = 1,   // the module answered a failing status, or it or the driver cannot be used
-    Usage = 2,    // a bad command line; for diff, as diff(1) has it, also a file it cannot compare
-    BadFile = 3,  // a rack or store file that cannot be read, is not valid, or cannot be saved
+    Usage = 2,    // a bad command line
+    BadFile = 3,  // bad input: a file that cannot be read or is not valid, or an output that cannot or may not be written
 };
 
 class HostError : public std::runtime_error {
@@ -22,5 +24,6 @@ private:
 };
 
 inline HostError UsageError(const std::string& message) { return HostError(ExitStatus::Usage, message); }
+// The one input error, of every command.
 inline HostError FileError(const std::string& message) { return HostError(ExitStatus::BadFile, message); }
 inline HostError FailureError(const std::string& message) { return HostError(ExitStatus::Failed, message); }

@@ -10,8 +10,7 @@ std::atomic<bool> diagnostics_output_detail::lastSeenSet{true};
 
 namespace {
 
-// Longer values are not used: a path the ANSI file functions could not open.
-constexpr DWORD kSettingSize = 512;
+constexpr DWORD kSettingSize = kDiagnosticsSettingSize;
 // The debugger takes lines as OutputDebugStringA callers write them; a
 // file on Windows has the system's own line end.
 constexpr char kDebuggerLineEnd[] = "\n";
@@ -115,13 +114,10 @@ bool DiagnosticsOutput::Open(const char* exportName) noexcept {
     if (BeginsWithWord(value, kDebuggerWord) && value[std::strlen(kDebuggerWord)] == '\0') {
         debugger_ = true;
     } else if (IsAbsolutePath(value)) {
-        file_ = CreateFileA(value, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file_ == INVALID_HANDLE_VALUE) {
-            const DWORD error = GetLastError();
-            if (NotToldYet(hash)) TellUnusable(exportName, value, "the file cannot be opened", &error);
-            return false;
-        }
+        // The value fits: it is no longer than the setting it came from.
+        std::memcpy(path_, value, std::strlen(value) + 1);
+        exportName_ = exportName;
+        settingHash_ = hash;
     } else {
         if (NotToldYet(hash)) TellUnusable(exportName, value, "neither \"debugger\" nor an absolute path", nullptr);
         return false;
@@ -132,15 +128,25 @@ bool DiagnosticsOutput::Open(const char* exportName) noexcept {
 
 const char* DiagnosticsOutput::LineEnd() const noexcept {
 #if defined(_WIN32)
-    if (file_ != INVALID_HANDLE_VALUE) return "\r\n";
+    if (file_ != INVALID_HANDLE_VALUE || path_[0] != '\0') return "\r\n";
 #endif
     return kDebuggerLineEnd;
+}
+
+bool DiagnosticsOutput::OpenFile() noexcept {
+    file_ = CreateFileA(path_, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                        FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file_ != INVALID_HANDLE_VALUE) return true;
+    const DWORD error = GetLastError();
+    if (NotToldYet(settingHash_)) TellUnusable(exportName_, path_, "the file cannot be opened", &error);
+    path_[0] = '\0';  // not tried again in this call
+    return false;
 }
 
 void DiagnosticsOutput::Write(const char* line, std::size_t length) noexcept {
     if (debugger_) {
         OutputDebugStringA(line);
-    } else if (file_ != INVALID_HANDLE_VALUE) {
+    } else if (file_ != INVALID_HANDLE_VALUE || (path_[0] != '\0' && OpenFile())) {
         DWORD written = 0;
         WriteFile(file_, line, static_cast<DWORD>(length), &written, nullptr);
     }
@@ -149,6 +155,7 @@ void DiagnosticsOutput::Write(const char* line, std::size_t length) noexcept {
 void DiagnosticsOutput::Close() noexcept {
     if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
     file_ = INVALID_HANDLE_VALUE;
+    path_[0] = '\0';
     debugger_ = false;
     verbose_ = false;
 }

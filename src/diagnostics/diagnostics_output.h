@@ -2,21 +2,26 @@
 // variable SERIALKIV_DIAGNOSTICS says. Blanks around the value do not
 // count, nor does the case of its words. The word "debugger" sends each
 // line to OutputDebugStringA; an absolute path names a file that the lines
-// are appended to, opened for the length of the call and shared with
-// readers and other writers. Before either, "verbose:" asks for a line for
+// are appended to, opened at the call's first line (a call that writes none,
+// as most board comparisons, neither opens nor makes it) until the call
+// ends, and shared with readers and other writers. Before either, "verbose:" asks for a line for
 // every attribute left at its default, too. Unset or empty: nowhere, in
 // silence. Too long, a relative path (it would land in whatever folder the
 // host works in) or a file that cannot be opened: nowhere, and the reason
-// goes to the debugger once for each such value in the process.
+// goes to the debugger once for each such value in the process (for a file,
+// when the first line is to be written).
 #pragma once
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 
 #include "serialkiv/serialkiv.h"
 #include "win32.h"
 
 inline constexpr char kDiagnosticsSetting[] = SERIALKIV_DIAGNOSTICS_SETTING;
+// Longer values are not used: a path the ANSI file functions could not open.
+inline constexpr DWORD kDiagnosticsSettingSize = 512;
 
 // When the setting is read.
 enum class SettingReading {
@@ -50,24 +55,32 @@ inline bool SettingToBeRead(SettingReading reading) noexcept {
 
 class DiagnosticsOutput {
 public:
-    DiagnosticsOutput() noexcept = default;
+    // The path's buffer is filled only when the setting names a file.
+    DiagnosticsOutput() noexcept { path_[0] = '\0'; }
     DiagnosticsOutput(const DiagnosticsOutput&) = delete;
     DiagnosticsOutput& operator=(const DiagnosticsOutput&) = delete;
     ~DiagnosticsOutput() { Close(); }
 
-    // Reads the setting and opens what it names; whether lines now go
-    // somewhere. The caller has asked SettingToBeRead first; a setting of
-    // no use is told under the name of `exportName`.
+    // Reads the setting; whether lines now go somewhere. The caller has
+    // asked SettingToBeRead first; a setting of no use is told under the
+    // name of `exportName`, which is kept for a file that fails to open.
     bool Open(const char* exportName) noexcept;
     // What ends each line: CR LF in a file on Windows, LF otherwise.
     const char* LineEnd() const noexcept;
     // Whether the setting asked for every line.
     bool Verbose() const noexcept { return verbose_; }
-    // One line, with its line end, in one piece; a failed write is ignored.
+    // One line, with its line end, in one piece, the file opened for the
+    // first; a failed write is ignored.
     void Write(const char* line, std::size_t length) noexcept;
     void Close() noexcept;
 
 private:
+    // Opens the named file; false, told, when it cannot be opened.
+    bool OpenFile() noexcept;
+
+    const char* exportName_ = "";
+    char path_[kDiagnosticsSettingSize];  // the file's path until it is opened; empty when none
+    std::uint32_t settingHash_ = 0;
     HANDLE file_ = INVALID_HANDLE_VALUE;
     bool debugger_ = false;
     bool verbose_ = false;

@@ -232,6 +232,8 @@ TEST_F(DetectionLinesTest, ABoardComparisonWritesOnlyWhatIsAmissUnlessVerbose) {
                 expected.push_back(Closing("SerialKiv_IsSecondBoardGreater", 0, c.storeCalls,
                                            c.answer != 0 ? "answered 1" : "answered 0"));
             EXPECT_THAT(file.Lines(), ::testing::ElementsAreArray(expected));
+            // A comparison that writes no line neither opens nor makes the file.
+            EXPECT_EQ(std::filesystem::exists(file.path), !expected.empty());
         }
     }
 }

@@ -134,10 +134,12 @@ const BadCase kBadCases[] = {
     {{"detect", "{lab}", "--store", "{scratch}/huge-number-store.json"}, 3,
      "huge-number-store.json: line 1, column 72: not valid JSON: number overflow parsing '1e400'"},
     {{"detect", "{scratch}/long-value-rack.json"}, 3,
-     "long-value-rack.json: /builtInPorts/0/com: expected a whole number from 1 to 256, got \"777777777777777777777777777777777777777...\n"},
+     "long-value-rack.json: /builtInPorts/0/com: expected a whole number from 1 to 256, got \"" + std::string(63, '7') +
+         "\u2026(302 bytes)\n"},
     {{"detect", "{scratch}/deep-rack.json"}, 3, "deep-rack.json: /0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0: nested deeper than 32 levels"},
     {{"detect", "{scratch}/folder.json"}, 3, "folder.json: top level: is a directory, not a file"},
-    {{"detect", "{lab}", "--store", "{scratch}/folder.json"}, 3, "folder.json: top level: is a directory, not a file"},
+    // The store is written back: what cannot be is refused before the run.
+    {{"detect", "{lab}", "--store", "{scratch}/folder.json"}, 3, "folder.json: is a folder, not a file; nothing was written"},
     // install-driver reads its rack as detect does, and places nothing when it cannot.
     {{"install-driver", "{scratch}/missing.json"}, 3, "missing.json: cannot be read: "},
     {{"install-driver", "{scratch}/folder.json"}, 3, "folder.json: top level: is a directory, not a file"},
@@ -145,7 +147,7 @@ const BadCase kBadCases[] = {
     {{"detect", "{lab}", "--store", "{big}"}, 3, "big.json: larger than 16 MiB; refused"},
 #if !defined(_WIN32)
     {{"detect", "/dev/zero"}, 3, "/dev/zero: larger than 16 MiB; refused"},
-    {{"detect", "{lab}", "--store", "/dev/zero"}, 3, "/dev/zero: larger than 16 MiB; refused"},
+    {{"detect", "{lab}", "--store", "/dev/zero"}, 3, "/dev/zero: is not a regular file (a device, a pipe or a socket)"},
 #endif
     // A store is consistent: what its arrays name exists, and both sides agree.
     {{"detect", "{lab}", "--store", "{scratch}/dangling-store.json"}, 3,

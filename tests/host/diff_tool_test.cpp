@@ -1,5 +1,5 @@
 // diff as a person or a script runs it: two racks or two store files, the
-// difference as text or JSON, and diff(1)'s exit statuses.
+// difference as text or JSON, and its exit statuses (same and different as diff(1)).
 #include <gmock/gmock.h>
 
 #include "host_tool_fixture.h"
@@ -45,6 +45,51 @@ protected:
     std::string rack_;
     std::string changed_;
 };
+
+// Whether `text` holds anything a terminal acts on or that reorders a line:
+// a C0 control but the line end, DEL, a C1 control, a bidirectional override.
+bool ActsOnATerminal(const std::string& text) {
+    for (const char c : text)
+        if ((static_cast<unsigned char>(c) < 0x20 && c != '\n') || c == 0x7F) return true;
+    return text.find("\xc2\x9b") != std::string::npos || text.find("\xc2\x85") != std::string::npos ||
+           text.find("\xe2\x80\xae") != std::string::npos;
+}
+
+// A capture made to attack whoever reads the difference: every text it
+// holds is shown escaped, in the difference and in the messages.
+TEST_F(DiffTool, AHostileCaptureReachesTheTerminalEscaped) {
+    const std::string hostile = R"(\u001b]0;owned\u0007\u001b[2J\r\b\u0000\u009b31m\u0085\u202e)";
+    const std::string before = WriteScratch("before.json", R"({"boards": [{"attributes": {"UniqueId": 7, "KIV_Name": "Twin)" + hostile +
+                                                               R"("}, "ports": [{"com": 3, "attributes": {"Mode)" + hostile + R"(": 1}}]}]})");
+    const std::string after = WriteScratch("after.json", R"({"boards": [{"attributes": {"UniqueId": 7, "KIV_Name": "Twin)" + hostile +
+                                                             R"("}, "ports": [{"com": 3, "attributes": {"Mode)" + hostile +
+                                                             R"(": {"bytes": "1bff"}}}]}]})");
+    const ToolRun run = Run({"diff", before, after});
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_FALSE(ActsOnATerminal(run.out)) << run.out;
+    EXPECT_THAT(run.out, HasSubstr("Mode\\x1b]0;owned\\x07\\x1b[2J\\x0d\\x08\\x00\\u009b31m\\u0085\\u202e: 1 -> {\"bytes\":\"1bff\"}"));
+    // JSON output stays exact JSON: the texts as they are.
+    const ToolRun asJson = Run({"diff", before, after, "--json"});
+    EXPECT_EQ(asJson.Json().at("ports").at(0).at("values").at(0).at("name"), "Mode\x1b]0;owned\x07\x1b[2J\r\b" + std::string(1, '\0') +
+                                                                                 "\xc2\x9b" "31m\xc2\x85\xe2\x80\xae");
+
+    // A refusal quotes the key and the value, each bounded and escaped.
+    const std::string badKey = WriteScratch("bad-key.json", R"({"builtInPorts": [{"com": 1, ")" + hostile + std::string(5000, 'k') + R"(": 1}]})");
+    const std::string longNumber = WriteScratch("long-number.json", R"({"builtInPorts": [{"com": )" + std::string(5000, '7') + "}]}");
+    for (const std::string& file : {badKey, longNumber}) {
+        const ToolRun refused = Run({"diff", file, rack_});
+        EXPECT_EQ(refused.exitCode, 3) << file;
+        EXPECT_FALSE(ActsOnATerminal(refused.err)) << refused.err;
+        EXPECT_LT(refused.err.size(), 400u) << refused.err;
+    }
+    EXPECT_THAT(Run({"diff", badKey, rack_}).err, HasSubstr("unknown key \"\\x1b]0;owned\\x07"));
+    EXPECT_THAT(Run({"diff", longNumber, rack_}).err, HasSubstr("(5000 bytes)"));
+
+    // The other commands' text output, with the names the module wrote from it.
+    const ToolRun detect = Run({"detect", before, "--trace"});
+    EXPECT_EQ(detect.exitCode, 0) << detect.err;
+    EXPECT_FALSE(ActsOnATerminal(detect.out)) << detect.out;
+}
 
 TEST_F(DiffTool, ExitsZeroWhenAlikeAndOneWhenTheyDiffer) {
     const std::string store = StoreOf(rack_, "before.json");
@@ -103,7 +148,7 @@ TEST_F(DiffTool, JsonCarriesTheDifferenceAndTheStatus) {
     EXPECT_EQ(same.Json()["equal"], true);
 }
 
-TEST_F(DiffTool, RefusesWhatItCannotCompareWithExitTwo) {
+TEST_F(DiffTool, RefusesWhatItCannotCompareAsBadInput) {
     const std::string store = StoreOf(rack_, "store.json");
     const std::string storeText = FileBytes(store);
     const std::string truncated = WriteScratch("truncated.json", storeText.substr(0, storeText.size() / 2));
@@ -133,7 +178,7 @@ TEST_F(DiffTool, RefusesWhatItCannotCompareWithExitTwo) {
     };
     for (const Case& test : cases) {
         const ToolRun run = Run({"diff", test.first, test.second});
-        EXPECT_EQ(run.exitCode, 2) << test.name;
+        EXPECT_EQ(run.exitCode, 3) << test.name;
         EXPECT_EQ(run.out, "") << test.name;
         EXPECT_THAT(OneLine(run.err), StartsWith(test.message)) << test.name;
     }

@@ -123,6 +123,19 @@ TEST_F(InstalledDriverTool, InstallingLeavesAnotherDriverAloneAndABadRackPlacesN
     EXPECT_EQ(both.exitCode, 2);
 }
 
+// The simulated driver without a rack of its own answers as hardware
+// without ports: the run succeeds as before and says where it looked.
+TEST_F(InstalledDriverTool, TheSimulatedDriverWithoutItsRackSaysWhereItLooked) {
+    ASSERT_EQ(Run({"detect", Example("lab-rack.json")}).exitCode, 0);  // puts the simulated driver in place
+    RemoveInstalledRack();
+    const ToolRun run = Run({"detect", "--installed-driver"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_THAT(OneLine(run.err), HasSubstr("answers for an empty rack: it found no rack at " +
+                                            PrefixFile(kInstalledRack).string() + " (install-driver puts one there)"));
+    ASSERT_EQ(Run({"install-driver", Example("lab-rack.json")}).exitCode, 0);
+    EXPECT_EQ(Run({"detect", "--installed-driver"}).err, "");
+}
+
 TEST_F(InstalledDriverTool, TheCaptureGoesToAnyFileNamed) {
     // A rack whose name is beyond ASCII, as the tool is given it: UTF-8.
     const fs::path rack = scratch_ / fs::path(u8"r\u00e4ck.json");

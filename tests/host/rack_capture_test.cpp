@@ -19,6 +19,7 @@
 #include "memory_store.h"
 #include "module_loader.h"
 #include "read_attributes.h"
+#include "safe_output.h"
 #include "rack_capture.h"
 #include "simserial.h"
 #include "simserial_client.h"
@@ -52,7 +53,7 @@ protected:
     }
 
     static void Install(const json& rack) {
-        ReplaceFileSafely(PrefixFile(kInstalledRack), rack.dump(2), "the rack");
+        fileio::ReplaceFileSafely(PrefixFile(kInstalledRack).string(), rack.dump(2), {});
     }
     void TearDown() override {
         RemoveInstalledRack();
@@ -275,7 +276,7 @@ TEST_F(RackCaptureTest, TheDriverFollowsItsRackFileAsItChanges) {
     EXPECT_EQ(capture.status, 0);
     EXPECT_EQ(json::parse(capture.rack.dump()), json({{"builtInPorts", json::array()}, {"boards", json::array()}}));
     // A file that is not valid: every request fails, the port list first.
-    ReplaceFileSafely(PrefixFile(kInstalledRack), "{\"builtInPorts\": [", "the rack");
+    fileio::ReplaceFileSafely(PrefixFile(kInstalledRack).string(), "{\"builtInPorts\": [", {});
     EXPECT_EQ(Capture().status, static_cast<HRESULT>(0x80004005u));
     // A valid one again: taken up at the next load.
     Install({{"builtInPorts", {{{"com", 2}}}}});

@@ -216,13 +216,14 @@ struct RefusedCase {
     const char* name;
     std::vector<std::string> arguments;  // "{page}" the page, "{scratch}/..." a scratch file, "{lab}" the lab rack
     std::string message;                 // a part of the one line on standard error
+    int exitCode = 3;                    // bad input; 2 a bad command line
 };
 
 void PrintTo(const RefusedCase& refused, std::ostream* out) { *out << refused.name; }
 
 class RefusedReport : public ReportTool, public ::testing::WithParamInterface<RefusedCase> {};
 
-TEST_P(RefusedReport, ExitsTwoWithOneLineAndWritesNoPage) {
+TEST_P(RefusedReport, ExitsWithOneLineAndWritesNoPage) {
     WriteScratch("truncated-rack.json", ReadWhole(Example("lab-rack.json")).substr(0, 400));
     WriteScratch("bad-com.json", R"({"builtInPorts": [{"com": 300, "attributes": {}}]})");
     WriteScratch("truncated-store.json", R"({"format": "serialkiv-memstore", "version": 1, "objects": [)");
@@ -235,7 +236,7 @@ TEST_P(RefusedReport, ExitsTwoWithOneLineAndWritesNoPage) {
         if (argument.rfind("{scratch}/", 0) == 0) argument = Scratch(argument.substr(10));
     }
     const ToolRun run = Run(arguments);
-    EXPECT_EQ(run.exitCode, 2) << run.err;
+    EXPECT_EQ(run.exitCode, GetParam().exitCode) << run.err;
     EXPECT_THAT(OneLine(run.err), StartsWith("serialkiv-host: "));
     EXPECT_THAT(run.err, HasSubstr(GetParam().message));
     EXPECT_EQ(run.out, "");
@@ -257,7 +258,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "none.json: no such store file"},
         RefusedCase{"StoreOfAnotherRack", {"report", "{lab}", "--store", "{scratch}/uart-store.json", "--html", "{page}"},
                     "uart-store.json: the store is of another rack"},
-        RefusedCase{"NoPageNamed", {"report", "{lab}"}, "--html FILE is needed"}),
+        RefusedCase{"NoPageNamed", {"report", "{lab}"}, "--html FILE is needed", 2}),
     [](const ::testing::TestParamInfo<RefusedCase>& refused) { return std::string(refused.param.name); });
 
 }  // namespace

@@ -102,15 +102,17 @@ TEST_F(StoreFileTool, ALeftoverTemporaryFileIsCleanedUp) {
 
 #if !defined(_WIN32)
 
-TEST_F(StoreFileTool, ALinkedStoreReplacesItsTargetAndKeepsTheLink) {
-    std::filesystem::create_directories(scratch_ / "real");
-    const std::string target = Scratch("real/lab.json");
-    std::filesystem::create_symlink("real/lab.json", scratch_ / "lab.json");
-    ASSERT_EQ(Run({"detect", Example("lab-rack.json"), "--store", Scratch("lab.json")}).exitCode, 0);
-    ASSERT_EQ(Run({"apply", Example("lab-rack.json"), "COM3", "RxFifo=4", "--store", Scratch("lab.json")}).exitCode, 0);
-    EXPECT_TRUE(std::filesystem::is_symlink(scratch_ / "lab.json"));
-    EXPECT_EQ(StoredRxFifo(FileBytes(target)), 4);
-    EXPECT_TRUE(std::filesystem::exists(target + ".lock")) << "the lock sits beside the target";
+// A link could lead the save anywhere: it is refused before the run, and
+// the file it names is left as it was.
+TEST_F(StoreFileTool, ALinkedStoreIsRefusedAndItsTargetKept) {
+    const std::string target = DetectedStore();
+    const std::string before = FileBytes(target);
+    std::filesystem::create_symlink("lab.json", scratch_ / "link.json");
+    const ToolRun run = Run({"apply", Example("lab-rack.json"), "COM3", "RxFifo=4", "--store", Scratch("link.json")});
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_THAT(run.err, HasSubstr("link.json: is a symbolic link"));
+    EXPECT_TRUE(std::filesystem::is_symlink(scratch_ / "link.json"));
+    EXPECT_EQ(FileBytes(target), before);
 }
 
 TEST_F(StoreFileTool, TheStoreKeepsItsMode) {
