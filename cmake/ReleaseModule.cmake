@@ -26,6 +26,13 @@ add_compile_options(-gcodeview -gno-codeview-command-line -fdebug-compilation-di
 # linker's own record in the PDB takes the build folder as "." and the
 # objects by their paths within it.
 add_link_options(-Wl,--pdb= -Wl,--Xlink=-pdbaltpath:%_PDB% -Wl,--Xlink=-pdbsourcepath:.)
+# Control Flow Guard: every indirect call of the module's code checks its
+# target, and the image lists the functions that may be called so. The
+# runtime of this toolchain has no load configuration to hold the tables;
+# src/entry/release_load_config.c is the module's own.
+add_compile_options(-mguard=cf)
+add_link_options(-mguard=cf)
+list(APPEND SK_RELEASE_MODULE_SOURCES ${PROJECT_SOURCE_DIR}/src/entry/release_load_config.c)
 
 # The DLL without symbols, its debug information in <name>.pdb beside it,
 # and the linker map, which tells what takes the space. The link runs in the
@@ -33,6 +40,8 @@ add_link_options(-Wl,--pdb= -Wl,--Xlink=-pdbaltpath:%_PDB% -Wl,--Xlink=-pdbsourc
 # the link line that the PDB records holds no folder.
 function(sk_release_image target def_file)
   target_sources(${target} PRIVATE ${SK_RELEASE_MODULE_SOURCES})
+  set_source_files_properties(${SK_RELEASE_MODULE_SOURCES} PROPERTIES
+    COMPILE_OPTIONS "$<TARGET_PROPERTY:sk_strict,INTERFACE_COMPILE_OPTIONS>")
   get_filename_component(def_name ${def_file} NAME)
   configure_file(${def_file} ${CMAKE_BINARY_DIR}/${def_name} COPYONLY)
   set_source_files_properties(${def_file} PROPERTIES HEADER_FILE_ONLY ON)
