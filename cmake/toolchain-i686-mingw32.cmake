@@ -1,7 +1,7 @@
 # Cross build of the 32-bit x86 Windows module. The posix thread model of
 # MinGW-w64 by default: GoogleTest and the tools need std::mutex, which the
-# win32 model lacks. The shipped module is built with the win32 model
-# (toolchain-i686-mingw32-win32.cmake).
+# win32 model lacks. The shipped module is built by clang with the win32
+# model's runtime (toolchain-i686-mingw32-clang.cmake).
 if(NOT SK_MINGW_THREAD_MODEL)
   set(SK_MINGW_THREAD_MODEL posix)
 endif()
