@@ -20,6 +20,14 @@ set(SK_RELEASE_MODULE_SOURCES ${PROJECT_SOURCE_DIR}/src/entry/release_runtime_su
 if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   message(FATAL_ERROR "the shipped module is built by clang and lld (preset release), not ${CMAKE_CXX_COMPILER_ID}")
 endif()
+# clang takes the highest GCC of the target, and of two of the same version
+# the win32 thread model's: the module's runtime must be that one.
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} --target=${CMAKE_CXX_COMPILER_TARGET} -print-file-name=libstdc++.a
+                OUTPUT_VARIABLE sk_module_libstdcxx OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT sk_module_libstdcxx MATCHES "/i686-w64-mingw32/[0-9]+-win32/libstdc\\+\\+\\.a$")
+  message(FATAL_ERROR "${CMAKE_CXX_COMPILER} takes the C++ runtime ${sk_module_libstdcxx}, not that of the "
+                      "win32 thread model (g++-mingw-w64-i686-win32)")
+endif()
 add_compile_options(-gcodeview -gno-codeview-command-line -fdebug-compilation-dir=.)
 # The DLL names its PDB without a folder, and the PDB's identity is a hash
 # of its contents: the same bytes from every build of one commit. The
