@@ -85,7 +85,8 @@ def main():
     if record is None or record[2] != pdb.name:
         sys.exit(f"{args.dll} has no CodeView record naming {pdb.name}: {record}")
     if pdb_identity(args.pdbutil, pdb) != record[:2]:
-        sys.exit(f"the PDB of {args.archive} is not that of {args.dll}: its GUID and age are not {record[:2]}")
+        sys.exit(f"the PDB of {args.archive} is not that of {args.dll}: its GUID and age are not "
+                 f"{{{record[0]}}} {record[1]}")
 
     addresses, described = exports(data), procedures(args.pdbutil, pdb, data)
     for name in export_names(args.def_file):
