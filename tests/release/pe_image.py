@@ -47,7 +47,8 @@ def exports(data):
     for index in range(struct.unpack_from("<I", data, at + 24)[0]):
         name_at = file_offset(data, struct.unpack_from("<I", data, names + 4 * index)[0])
         ordinal = struct.unpack_from("<H", data, ordinals + 2 * index)[0]
-        found[data[name_at:data.index(b"\0", name_at)].decode()] = struct.unpack_from("<I", data, functions + 4 * ordinal)[0]
+        name = data[name_at:data.index(b"\0", name_at)].decode()
+        found[name] = struct.unpack_from("<I", data, functions + 4 * ordinal)[0]
     return found
 
 
