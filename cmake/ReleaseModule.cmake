@@ -1,6 +1,6 @@
 # The shipped module (preset release): optimised, only the code it uses, no
-# build folder or time stamp in its bytes, and its debug information moved
-# into serialkiv.dll.debug beside it.
+# build folder or time stamp in its bytes, and its debug information in
+# serialkiv.pdb beside it.
 set(CMAKE_C_FLAGS_RELEASE "-O2 -g -DNDEBUG")
 set(CMAKE_CXX_FLAGS_RELEASE "-O2 -g -DNDEBUG")
 # Paths in the debug information and in any file name text are taken
@@ -10,16 +10,9 @@ add_compile_options(-ffunction-sections
                     -ffile-prefix-map=${CMAKE_SOURCE_DIR}=.
                     -ffile-prefix-map=${CMAKE_BINARY_DIR}=.)
 add_link_options(-Wl,--gc-sections -Wl,--no-insert-timestamp)
-# The runtime's default terminate handler names the exception's type on
-# standard error, which a host process does not show, and brings the
-# demangler with it. In the module it ends the process at once instead; no
-# exception leaves an entry point, so this runs only on a broken invariant.
-add_link_options(-Wl,--defsym=__ZN9__gnu_cxx27__verbose_terminate_handlerEv=_abort)
-# A list that would outgrow the largest length fails as an array too long to
-# allocate does: both are a failure to get memory, and the entry points'
-# barriers give them the same status. The runtime's own length error would
-# bring its text-carrying exception classes and both string types (80 KB).
-add_link_options(-Wl,--defsym=__ZSt20__throw_length_errorPKc=___cxa_throw_bad_array_new_length)
+# Two parts of the C++ runtime that the module cannot use are left out by
+# src/entry/release_runtime_substitutes.cpp, which says why.
+set(SK_RELEASE_MODULE_SOURCES ${PROJECT_SOURCE_DIR}/src/entry/release_runtime_substitutes.cpp)
 
 # --- Binary scan: the stack protector, the no-SEH flag, the load
 # configuration and read-only resources (cmake/ImageHardening.cmake), for
@@ -33,7 +26,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/ImageHardening.cmake)
 # unwind tables to it, and registers them otherwise: the module's unwind
 # tables are found by modulert/frame_lookup.cpp and nothing is registered.
 # The C runtime's own DLL start-up object stays.
-execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=dllcrt2.o
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} --target=${CMAKE_CXX_COMPILER_TARGET} -print-file-name=dllcrt2.o
                 OUTPUT_VARIABLE sk_dll_startup_object OUTPUT_STRIP_TRAILING_WHITESPACE)
 if(NOT IS_ABSOLUTE "${sk_dll_startup_object}" OR NOT EXISTS "${sk_dll_startup_object}")
   message(FATAL_ERROR "the compiler names no DLL start-up object (dllcrt2.o): ${sk_dll_startup_object}")
@@ -41,23 +34,46 @@ endif()
 add_link_options(-nostartfiles ${sk_dll_startup_object})
 # ---------------------------------------------------------------------------
 
-# Splits the debug information of a built DLL into <name>.debug beside it
-# and leaves a .gnu_debuglink section in the DLL through which debuggers
-# find it. objcopy stamps the PE header with the time unless
-# SOURCE_DATE_EPOCH says otherwise: 0, as the linker leaves it.
-# The linker map beside it tells what takes the space, and where the load
-# configuration is, which the last step enters in the image's header.
-function(sk_release_image target)
-  target_link_options(${target} PRIVATE -Wl,-Map=${CMAKE_BINARY_DIR}/${target}.map)
-  add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0
-            ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE_NAME:${target}> $<TARGET_FILE_NAME:${target}>.debug
-    COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0
-            ${CMAKE_OBJCOPY} --strip-all --add-gnu-debuglink=$<TARGET_FILE_NAME:${target}>.debug
-            $<TARGET_FILE_NAME:${target}>
-    COMMAND ${SK_FINISH_IMAGE} $<TARGET_FILE_NAME:${target}> ${CMAKE_BINARY_DIR}/${target}.map
-    WORKING_DIRECTORY $<TARGET_FILE_DIR:${target}>
-    COMMENT "Debug information of ${target} into $<TARGET_FILE_NAME:${target}>.debug"
-    VERBATIM)
+# The debug information that the debuggers of Windows read: CodeView in the
+# objects, which clang writes and GCC cannot, and a PDB made by lld, found
+# through the DLL's CodeView debug directory (cmake/toolchain-i686-mingw32-clang.cmake).
+if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  message(FATAL_ERROR "the shipped module is built by clang and lld (preset release), not ${CMAKE_CXX_COMPILER_ID}")
+endif()
+# clang takes the highest GCC of the target, and of two of the same version
+# the win32 thread model's: the module's runtime must be that one.
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} --target=${CMAKE_CXX_COMPILER_TARGET} -print-file-name=libstdc++.a
+                OUTPUT_VARIABLE sk_module_libstdcxx OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT sk_module_libstdcxx MATCHES "/i686-w64-mingw32/[0-9]+-win32/libstdc\\+\\+\\.a$")
+  message(FATAL_ERROR "${CMAKE_CXX_COMPILER} takes the C++ runtime ${sk_module_libstdcxx}, not that of the "
+                      "win32 thread model (g++-mingw-w64-i686-win32)")
+endif()
+add_compile_options(-gcodeview -gno-codeview-command-line -fdebug-compilation-dir=.)
+# The DLL names its PDB without a folder, and the PDB's identity is a hash
+# of its contents: the same bytes from every build of one commit. The
+# linker's own record in the PDB takes the build folder as "." and the
+# objects by their paths within it.
+add_link_options(-Wl,--pdb= -Wl,--Xlink=-pdbaltpath:%_PDB% -Wl,--Xlink=-pdbsourcepath:.)
+# Control Flow Guard: every indirect call of the module's code checks its
+# target, and the image lists the functions that may be called so. The
+# runtime of this toolchain has no load configuration to hold the tables:
+# pehardening/load_config.c carries them where SK_CONTROL_FLOW_GUARD is set.
+add_compile_options(-mguard=cf)
+add_link_options(-mguard=cf)
+
+# The DLL without symbols, its debug information in <name>.pdb beside it,
+# and the linker map, which tells what takes the space. The link runs in the
+# build folder; the map and the export list are named relative to it, so that
+# the link line that the PDB records holds no folder.
+function(sk_release_image target def_file)
+  target_sources(${target} PRIVATE ${SK_RELEASE_MODULE_SOURCES})
+  set_source_files_properties(${SK_RELEASE_MODULE_SOURCES} PROPERTIES
+    COMPILE_OPTIONS "$<TARGET_PROPERTY:sk_strict,INTERFACE_COMPILE_OPTIONS>")
+  get_filename_component(def_name ${def_file} NAME)
+  configure_file(${def_file} ${CMAKE_BINARY_DIR}/${def_name} COPYONLY)
+  set_source_files_properties(${def_file} PROPERTIES HEADER_FILE_ONLY ON)
+  target_link_options(${target} PRIVATE ${def_name} -s -Wl,-Map=${target}.map)
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${CMAKE_BINARY_DIR}/${def_name})
   sk_harden_image(${target})
+  target_compile_definitions(sk_pe_hardening PRIVATE SK_CONTROL_FLOW_GUARD)
 endfunction()

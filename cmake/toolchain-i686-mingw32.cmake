@@ -1,7 +1,7 @@
 # Cross build of the 32-bit x86 Windows module. The posix thread model of
 # MinGW-w64 by default: GoogleTest and the tools need std::mutex, which the
-# win32 model lacks. The shipped module is built with the win32 model
-# (toolchain-i686-mingw32-win32.cmake).
+# win32 model lacks. The shipped module is built by clang with the win32
+# model's runtime (toolchain-i686-mingw32-clang.cmake).
 if(NOT SK_MINGW_THREAD_MODEL)
   set(SK_MINGW_THREAD_MODEL posix)
 endif()
@@ -9,13 +9,4 @@ set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-${SK_MINGW_THREAD_MODEL})
 set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-${SK_MINGW_THREAD_MODEL})
-set(CMAKE_RC_COMPILER i686-w64-mingw32-windres)
-set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_DLLTOOL i686-w64-mingw32-dlltool)
-set(CMAKE_OBJCOPY i686-w64-mingw32-objcopy)
-set(CMAKE_OBJDUMP i686-w64-mingw32-objdump)
-set(CMAKE_CXX_STANDARD_LIBRARIES "-lkernel32" CACHE STRING "" FORCE)
-set(CMAKE_C_STANDARD_LIBRARIES "-lkernel32" CACHE STRING "" FORCE)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw32-target.cmake)

@@ -44,27 +44,70 @@ def first_name(symbol):
     return rest[length.end():length.end() + int(length.group())] if length else None
 
 
+# A line of lld's map that places an input section: its address, size and
+# alignment, then the file and the section.
+LLD_INPUT_SECTION = re.compile(r"^[0-9a-f]+ ([0-9a-f]+) +\d+ +(\S.*?):\((\S+)\)$", re.M)
+LLD_MAP_HEADER = "Address  Size     Align Out     In      Symbol"
+# A module of a PDB as llvm-pdbutil lists it: its name, then the file it
+# came from, which is the archive for an archive member.
+PDB_MODULE = re.compile(r"^\s*Mod \d+ \| `(.*)`:\s*\n\s*Obj: `(.*)`:", re.M)
+PDBUTIL = "llvm-pdbutil-19"
+
+
+def own_code_name(section):
+    """The first name of the symbol that a function's or object's own input
+    section (.text$name, .rdata.name) holds."""
+    return first_name(re.split(r"[$.]", section[1:], maxsplit=1)[-1])
+
+
 class Contents:
     """The third-party files a binary took code from, and the first names
-    of the code in its own objects."""
+    of the code in its own objects. A GNU ld map tells both; lld's names an
+    archive member without its archive, which the binary's PDB records."""
 
-    def __init__(self, map_file, folder, own):
+    def __init__(self, map_file, folder, own, pdb=None):
         text = Path(map_file).read_text(errors="replace")
+        is_own = lambda path: any(os.path.realpath(path).startswith(root) for root in own)
+        self.own_code = set()
+        if text.startswith(LLD_MAP_HEADER):
+            if pdb is None:
+                sys.exit(f"{map_file} is lld's map, which needs the binary's PDB beside it")
+            self._read_lld(text, folder, is_own, pdb)
+            return
         members = text.split("Archive member included", 1)[-1].split("\nDiscarded input sections", 1)[0]
         self.members = {}  # archive -> the names of the members the link took from it
         for m in re.finditer(r"^(\S+?\.a)\(([^)\s]+)\)", members, re.M):
             self.members.setdefault(absolute(m.group(1), folder), set()).add(m.group(2))
         objects = {absolute(m.group(1), folder) for m in re.finditer(r"^LOAD (\S+\.(?:o|obj))$", text, re.M)}
-        is_own = lambda path: any(os.path.realpath(path).startswith(root) for root in own)
         self.linked = {path for path in set(self.members) | objects if not is_own(path)}
-        self.own_code = set()
         kept = text.split("Linker script and memory map", 1)[-1]
         for section in INPUT_SECTION.finditer(kept):
             name, size, source = section.groups()
             path = absolute(source.split("(", 1)[0], folder)
             if int(size, 16) and is_own(path):
-                symbol = re.split(r"[$.]", name[1:], maxsplit=1)[-1]
-                head = first_name(symbol)
+                head = own_code_name(name)
+                if head:
+                    self.own_code.add(head)
+
+    def _read_lld(self, text, folder, is_own, pdb):
+        modules = PDB_MODULE.findall(run(PDBUTIL, "dump", "-modules", str(pdb)))
+        if not modules:
+            sys.exit(f"{pdb} lists no modules")
+        self.members, own_objects = {}, set()
+        for name, source in modules:
+            if not re.search(r"\.(?:o|obj|a)$", source):
+                continue
+            path = absolute(source.replace("\\", "/"), folder)
+            if path.endswith(".a"):
+                self.members.setdefault(path, set()).add(Path(name.replace("\\", "/")).name)
+            elif is_own(path):
+                own_objects.add(path)  # own objects are those that came from no archive
+            else:
+                self.members.setdefault(path, None)
+        self.linked = {path for path in self.members if not is_own(path)}
+        for size, source, name in LLD_INPUT_SECTION.findall(text):
+            if int(size, 16) and absolute(source, folder) in own_objects:
+                head = own_code_name(name)
                 if head:
                     self.own_code.add(head)
 

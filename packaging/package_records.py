@@ -20,7 +20,9 @@ from spdx_document import NOT_LISTED, SBOM, SUMS, document, sha1, sha256
 BUILDINFO = "BUILDINFO.txt"
 # The Debian packages of the toolchain, by what each is.
 TOOLCHAIN = [
-    ("GCC, the module's compiler (win32 thread model)", "g++-mingw-w64-i686-win32"),
+    ("clang, the module's compiler", "clang-19"),
+    ("lld, the module's linker", "lld-19"),
+    ("GCC's C++ runtime of the module (win32 thread model)", "g++-mingw-w64-i686-win32"),
     ("GCC, the tools' compiler (posix thread model)", "g++-mingw-w64-i686-posix"),
     ("binutils", "binutils-mingw-w64-i686"),
     ("MinGW-w64 runtime", "mingw-w64-i686-dev"),

@@ -107,7 +107,8 @@ def main():
     uses = {}  # package -> binary name -> files, "headers" for code of its headers
     sources = {}  # package -> binary name -> (root, name) of each source it holds
     for name, map_file, folder, target in args.binary:
-        contents = Contents(map_file, folder, own)
+        pdb = Path(folder, target).with_suffix(".pdb")
+        contents = Contents(map_file, folder, own, pdb if pdb.is_file() else None)
         headers = {path for path in compiled_headers(args.ninja, folder, target)
                    if not any(os.path.realpath(path).startswith(root) for root in own)}
         package_of = owners(contents.linked | headers)

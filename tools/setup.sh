@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(cmake g++ ninja-build googletest libgtest-dev libgmock-dev
           nlohmann-json3-dev libcli11-dev libfmt-dev g++-mingw-w64-i686-posix g++-mingw-w64-i686-win32
-          binutils-mingw-w64-i686 clang libclang-rt-14-dev libbenchmark-dev valgrind python3 osslsigncode
+          binutils-mingw-w64-i686 clang libclang-rt-14-dev clang-19 lld-19 llvm-19 libbenchmark-dev valgrind python3 osslsigncode
           openssl unzip lld python3-jsonschema node-spdx-license-ids node-spdx-exceptions python3-pefile wine64
           chromium fonts-dejavu-core)
 need_wine32=0

@@ -7,7 +7,7 @@
 namespace {
 
 VySerialExpertControlRequestFn EntryFrom(FARPROC proc) {
-    return reinterpret_cast<VySerialExpertControlRequestFn>(reinterpret_cast<void (*)()>(proc));
+    return reinterpret_cast<VySerialExpertControlRequestFn>(reinterpret_cast<void*>(proc));
 }
 
 }  // namespace

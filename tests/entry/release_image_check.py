@@ -1,15 +1,17 @@
 #!/usr/bin/env python3
 """The shipped module's image: its import table is exactly the committed list,
-it fits the size budget, it carries no debug section but a debug link to the
-serialkiv.dll.debug beside it, no time stamp and no build folder, and its
+it fits the size budget, it carries no debug section but a CodeView record
+of the serialkiv.pdb beside it, no time stamp and no build folder, and its
 version resource holds the project version and the copyright line. Every
 fault is named with the file, the import or the figure that is wrong."""
 import argparse
 import re
 import subprocess
 import sys
-import zlib
 from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "release"))
+from pe_image import codeview_record, pdb_identity  # noqa: E402
 
 faults = []
 
@@ -75,26 +77,24 @@ def check_imports(dll, headers, allowed_file):
     return len(used)
 
 
-def check_debug_link(tool, dll, data, found):
+def check_codeview(dll, data, found, pdbutil):
+    """No debug section in the DLL, and a CodeView record naming the PDB
+    beside it, whose identity it carries."""
     for name in found:
         if name.startswith(".debug"):
             fault(f"{dll} carries the debug section {name}")
-    if ".gnu_debuglink" not in found:
-        fault(f"{dll} has no .gnu_debuglink section")
+    record = codeview_record(data)
+    if record is None:
+        fault(f"{dll} has no CodeView debug record")
         return
-    size, offset = found[".gnu_debuglink"]
-    link = data[offset:offset + size]
-    name = link.split(b"\0", 1)[0].decode()
-    crc = int.from_bytes(link[-4:], "little")
-    debug_file = dll.with_name(name)
-    if name != dll.name + ".debug":
-        fault(f"{dll} links to the debug file {name}, not {dll.name}.debug")
-    elif not debug_file.is_file():
-        fault(f"{debug_file} is missing")
-    elif zlib.crc32(debug_file.read_bytes()) != crc:
-        fault(f"{debug_file} does not match the CRC in the debug link of {dll}")
-    elif ".debug_info" not in sections(tool, debug_file):
-        fault(f"{debug_file} holds no .debug_info")
+    guid, age, name = record
+    pdb = dll.with_name(name)
+    if name != dll.with_suffix(".pdb").name:
+        fault(f"{dll} names the PDB {name}, not {dll.with_suffix('.pdb').name}")
+    elif not pdb.is_file():
+        fault(f"{pdb} is missing")
+    elif pdb_identity(pdbutil, pdb) != (guid, age):
+        fault(f"{pdb} is not the PDB of {dll}: its GUID and age are not {{{guid}}} {age}")
 
 
 def check_no_folders(images, folders):
@@ -140,6 +140,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("dll", type=Path)
     parser.add_argument("--objdump", required=True)
+    parser.add_argument("--pdbutil", required=True, help="llvm-pdbutil, which reads the PDB")
     parser.add_argument("--allowed-imports", type=Path, required=True)
     parser.add_argument("--budget", type=int, required=True, help="largest size in bytes")
     parser.add_argument("--version", required=True)
@@ -159,11 +160,11 @@ def main():
         fault(f"{dll} is {size} bytes, over the budget of {args.budget} bytes")
     headers = objdump(args.objdump, "-p", str(dll))
     count = check_imports(dll, headers, args.allowed_imports)
-    check_debug_link(args.objdump, dll, data, sections(args.objdump, dll))
+    check_codeview(dll, data, sections(args.objdump, dll), args.pdbutil)
     images = {dll: data}
-    debug_file = dll.with_name(dll.name + ".debug")
-    if debug_file.is_file():  # a missing one is reported by the debug link
-        images[debug_file] = debug_file.read_bytes()
+    pdb = dll.with_suffix(".pdb")
+    if pdb.is_file():  # a missing one is reported with the CodeView record
+        images[pdb] = pdb.read_bytes()
     check_no_folders(images, args.folder)
     check_time_stamp(dll, data)
     check_version(dll, data, args.version, args.copyright)
@@ -173,7 +174,7 @@ def main():
     if faults:
         return 1
     print(f"{dll.name}: {size} bytes of {args.budget}, {count} imports as listed, debug information in "
-          f"{dll.name}.debug, version {args.version}")
+          f"{pdb.name}, version {args.version}")
     return 0
 
 

@@ -33,8 +33,9 @@ def offset(va):
             return raw + va - base - rva
     sys.exit(f"address {va:#x} is in no section")
 def symbol(name):
+    # lld's map gives a symbol's address relative to the image base.
     text = open(map_path).read()
-    return int(re.search(r"^\s+(0x[0-9a-f]+)\s+" + re.escape(name) + r"$", text, re.M).group(1), 16)
+    return base + int(re.search(r"^([0-9a-f]+) [0-9a-f]+ +\d+ +" + re.escape(name) + r"$", text, re.M).group(1), 16)
 def replace_once(old, new):
     assert dll.count(old) == 1, f"{old!r} is in the DLL {dll.count(old)} times"
     dll[dll.index(old):dll.index(old) + len(old)] = new

@@ -136,16 +136,18 @@ def imports_not_executable(image):
 
 
 def cookie_references(image, cookie):
-    """Places in code that hold the cookie's address: the base relocations
-    inside executable sections whose target is the cookie."""
+    """Places in code that hold the cookie's address, or that of a read-only
+    word holding it (clang reads the guard through such a pointer): the
+    base relocations inside executable sections whose target is one of
+    these."""
     code = [(s.VirtualAddress, s.VirtualAddress + s.Misc_VirtualSize) for s in image.executable_sections()]
-    count = 0
-    for block in getattr(image.pe, "DIRECTORY_ENTRY_BASERELOC", []):
-        for entry in block.entries:
-            if entry.type == pefile.RELOCATION_TYPE["IMAGE_REL_BASED_HIGHLOW"] \
-                    and any(start <= entry.rva < end for start, end in code) and image.dword(entry.rva) == cookie:
-                count += 1
-    return count
+    in_code = lambda rva: any(start <= rva < end for start, end in code)
+    relocated = [entry.rva for block in getattr(image.pe, "DIRECTORY_ENTRY_BASERELOC", []) for entry in block.entries
+                 if entry.type == pefile.RELOCATION_TYPE["IMAGE_REL_BASED_HIGHLOW"]]
+    base = image.pe.OPTIONAL_HEADER.ImageBase
+    targets = {cookie} | {base + rva for rva in relocated if not in_code(rva) and image.dword(rva) == cookie
+                          and not image.section_at(rva).Characteristics & SCN_WRITE}
+    return sum(1 for rva in relocated if in_code(rva) and image.dword(rva) in targets)
 
 
 def stack_protection(image):
@@ -244,42 +246,17 @@ RULES = [
 ]
 
 
-def only_section_names(image):
-    """What the debug link's exception allows: no symbols, and a string table
-    that holds the long names of the image's own sections, nothing else,
-    and ends the image but for a signature."""
-    header = image.pe.FILE_HEADER
-    if header.NumberOfSymbols:
-        return f"{header.NumberOfSymbols} COFF symbols"
-    at = header.PointerToSymbolTable
-    if at != image.data_end():
-        return f"a COFF symbol table at {at:#x}, not where the last section ends"
-    size = int.from_bytes(image.data[at:at + 4], "little")
-    table = image.data[at:at + size]
-    names = {section_name(s) for s in image.pe.sections if section_name(s).startswith("/")}
-    used = {table[int(name[1:]):].split(b"\0", 1)[0] for name in names if name[1:].isdigit()}
-    held = set(table[4:].rstrip(b"\0").split(b"\0")) if size > 4 else set()
-    if held != used:
-        return f"the string table holds {sorted(held - used)} beyond the sections' names"
-    if image.beyond(at + size):
-        return "bytes after the string table that are not a signature"
-    return None
-
-
 @dataclass
 class RuleException:
     rule: str
     files: str  # a pattern of the path within the package
     reason: str
-    still: object = None  # a narrower check that the excepted image must pass
 
 
 EXCEPTIONS = [
-    RuleException("control-flow-guard", "*",
-               "GCC emits no Control Flow Guard tables or checks for this target (docs/security.md)"),
-    RuleException("no-coff-symbols", "serialkiv.dll",
-               "the string table holds the names .gnu_debuglink and .eh_frame, by which gdb and winedbg "
-               "find serialkiv.dll.debug and the unwind tables (docs/security.md)", only_section_names),
+    RuleException("control-flow-guard", "tools/*",
+               "GCC, which builds the tools, emits no Control Flow Guard tables or checks for this target "
+               "(docs/security.md)"),
 ]
 
 
@@ -297,9 +274,6 @@ def scan(image, exceptions):
                 faults.append(f"{image.name}: {rule.name}: passes, but the exception for {granted[0].files} "
                               "still stands: take it out of the table")
             elif granted:
-                narrower = granted[0].still and granted[0].still(image)
-                if narrower:
-                    faults.append(f"{image.name}: {rule.name}: beyond its exception: {narrower}")
                 excepted.append(rule.name)
         except UNREADABLE as error:
             faults.append(f"{image.name}: {rule.name}: the image cannot be read: {error}")
@@ -320,7 +294,7 @@ def images_of(path):
             sys.exit(f"{path}: neither a folder nor a zip archive that can be read: {error}")
     for name, data in files:
         if not name.lower().endswith((".dll", ".exe")):
-            continue  # serialkiv.dll.debug is PE too, but no loader maps it
+            continue
         header = int.from_bytes(data[0x3C:0x40], "little") if data[:2] == b"MZ" and len(data) >= 0x40 else None
         if header is not None and data[header:header + 4] == b"PE\0\0":
             yield name, data

@@ -3,8 +3,7 @@
 each row of the table below doctors a copy of one image (patched with pefile)
 so that one rule fails; the scan must then fail, naming that image and that
 rule. The exception table is shown to hold too: without it the unfixable
-rules fail, an excepted image that goes beyond its exception fails, and an
-exception that its image no longer needs fails."""
+rule fails, and it excepts no image beyond the ones it names."""
 import shutil
 import subprocess
 import sys
@@ -14,7 +13,7 @@ from pathlib import Path
 import pefile
 
 SCAN = Path(__file__).with_name("binary_scan.py")
-DYNAMIC_BASE, NX_COMPAT, NO_SEH = 0x40, 0x100, 0x400
+DYNAMIC_BASE, NX_COMPAT, NO_SEH, GUARD_CF = 0x40, 0x100, 0x400, 0x4000
 SCN_SHARED, SCN_EXECUTE, SCN_WRITE = 0x10000000, 0x20000000, 0x80000000
 LOAD_CONFIG = 10
 
@@ -74,20 +73,6 @@ def string_table_after(pe):
     return b"\x0e\0\0\0.extra\0.more\0"
 
 
-def string_table_grown(pe):
-    """A name that no section uses added to the debug link's string table."""
-    at = pe.FILE_HEADER.PointerToSymbolTable
-    size = int.from_bytes(pe.__data__[at:at + 4], "little")
-    pe.set_dword_at_offset(at, size + 6)
-    return b"stale\0"
-
-
-def string_table_gone(pe):
-    at = pe.FILE_HEADER.PointerToSymbolTable
-    pe.FILE_HEADER.PointerToSymbolTable = 0
-    return -(len(pe.__data__) - at)
-
-
 MODULE, TOOL = "serialkiv.dll", "tools/serial.dll"
 # (rule that must be named, image doctored, what is done to it, scan options)
 FAULTS = [
@@ -95,20 +80,18 @@ FAULTS = [
     ("dep", TOOL, clear_flag(NX_COMPAT), []),
     ("no-writable-executable", MODULE, add_to_section(".data", SCN_EXECUTE), []),
     ("no-shared-writable", TOOL, add_to_section(".data", SCN_SHARED), []),
-    ("imports-not-executable", MODULE, add_to_section(".idata", SCN_EXECUTE), []),
+    ("imports-not-executable", MODULE, add_to_section(".rdata", SCN_EXECUTE), []),  # lld puts the imports there
     ("stack-protection", MODULE, fixed_cookie, []),
     ("stack-protection", TOOL, no_cookie, []),
     ("seh", MODULE, clear_flag(NO_SEH), []),
     ("seh", TOOL, seh_registration, []),
     ("load-config", MODULE, no_load_config, []),
     ("load-config", TOOL, load_config_size, []),
+    ("control-flow-guard", MODULE, clear_flag(GUARD_CF), []),
     ("control-flow-guard", TOOL, None, ["--no-exceptions"]),
     ("rsrc-read-only", MODULE, add_to_section(".rsrc", SCN_WRITE), []),
     ("no-coff-symbols", TOOL, symbol_table, []),
     ("no-coff-symbols", TOOL, string_table_after, []),
-    ("no-coff-symbols", MODULE, None, ["--no-exceptions"]),
-    ("no-coff-symbols", MODULE, string_table_grown, []),
-    ("no-coff-symbols", MODULE, string_table_gone, []),
 ]
 
 

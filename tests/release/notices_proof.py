@@ -34,6 +34,8 @@ def sections(path):
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--binary", nargs=3, action="append", required=True, metavar=("NAME", "MAP", "FOLDER"))
+    parser.add_argument("--pdb", nargs=2, action="append", default=[], metavar=("NAME", "PDB"),
+                        help="the PDB of a binary whose map is lld's")
     parser.add_argument("--own", action="append", default=[])
     parser.add_argument("--libraries", type=Path, required=True)
     parser.add_argument("--notices", nargs="+", action="append", required=True, metavar=("FILE", "NAME"),
@@ -43,7 +45,8 @@ def main():
     own = own_roots(args.own)
     library_of = {package: library for library in json.loads(args.libraries.read_text())["libraries"]
                   for package in library["packages"]}
-    contents = {name: Contents(map_file, folder, own) for name, map_file, folder in args.binary}
+    pdbs = dict(args.pdb)
+    contents = {name: Contents(map_file, folder, own, pdbs.get(name)) for name, map_file, folder in args.binary}
     package_of = owners(set().union(*(held.linked for held in contents.values())))
     faults = []
     for notices, *covered in args.notices:

@@ -30,7 +30,7 @@ root=$work/unpacked/$name
 from_source=$(cd "$source" && { find docs -path docs/images -prune -o -type f -print; find include/serialkiv -type f; echo LICENSE; echo CHANGELOG.md; echo examples/lab-rack.json; } | sort)
 listed=$(cd "$root" && find . -type f | sed 's|^\./||' | sort)
 wanted=$(printf '%s\n' $from_source INSTALL.txt SECURITY.md SHA256SUMS THIRD-PARTY-NOTICES.txt THIRD-PARTY-NOTICES-MODULE.txt \
-  BUILDINFO.txt serialkiv.spdx.json serialkiv.dll serialkiv.dll.debug \
+  BUILDINFO.txt serialkiv.spdx.json serialkiv.dll \
   tools/cwzutils.dll tools/serial.dll tools/serialkiv-host.exe tools/simserial.dll | sort)
 # The sample host's sources and build note.
 wanted=$(printf '%s\n' "$wanted" examples/sample-host/{README.md,sample_host.c,tiny_store.c,tiny_store.h,kernel32_imports.h,msvc_entry.c} | sort)
@@ -137,12 +137,12 @@ buildinfo=$root/BUILDINFO.txt
 grep -qE '^Source commit: +[0-9a-f]{40}' "$buildinfo" || fail "BUILDINFO.txt names no source commit"
 epoch=$(sed -n 's/^SOURCE_DATE_EPOCH: *\([0-9]*\) .*/\1/p' "$buildinfo")
 [ -n "$epoch" ] || fail "BUILDINFO.txt gives no SOURCE_DATE_EPOCH"
-for package in g++-mingw-w64-i686-win32 g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev \
+for package in clang-19 lld-19 g++-mingw-w64-i686-win32 g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev \
                mingw-w64-common cmake ninja-build; do
   grep -qF ": $package $(dpkg-query -W -f='${Version}' $package)"$'\r' "$buildinfo" \
     || fail "BUILDINFO.txt does not give $package with its version"
 done
-grep -qE '^    compile: .*-O2' "$buildinfo" && grep -qE '^    link: +-static' "$buildinfo" || fail "BUILDINFO.txt gives no flags"
+grep -qE '^    compile: .*-O2' "$buildinfo" && grep -qE '^    link: +(-fuse-ld=lld )?-static' "$buildinfo" || fail "BUILDINFO.txt gives no flags"
 grep -qxF "Version:           $version"$'\r' "$buildinfo" || fail "BUILDINFO.txt does not give the version $version"
 # The Python that ran the records: a program that is that version.
 python=$(sed -n 's/^  Python, which writes the records and the archive: \(.*\) \([0-9.]*\)\r$/\1 \2/p' "$buildinfo")

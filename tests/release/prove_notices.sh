@@ -6,7 +6,7 @@
 # notices, optionally the module's notices.
 set -euo pipefail
 python=$1 source=$2 release=$3 full=$4 module=${5:-}
-binaries=(--binary serialkiv.dll "$release/serialkiv.map" "$release")
+binaries=(--binary serialkiv.dll "$release/serialkiv.map" "$release" --pdb serialkiv.dll "$release/bin/serialkiv.pdb")
 for tool in serialkiv-host.exe serial.dll simserial.dll cwzutils.dll; do
   binaries+=(--binary "tools/$tool" "$release/tools/maps/${tool%.*}.map" "$release/tools")
 done

@@ -2,13 +2,13 @@
 # The same sources built in other folders give the same package: copies this
 # checkout to a work folder, builds the module and the package there with
 # preset release's settings in a build folder beside the copy (not below
-# it), and compares serialkiv.dll and serialkiv.dll.debug with those of the
-# release build, then the archive with the one that the release build
-# makes now: every file, and the archive byte for byte. Both archives take
-# the time of this checkout's last commit (SOURCE_DATE_EPOCH, unless the
-# environment sets it) and the commit that the release build's record names
-# (SERIALKIV_SOURCE_COMMIT), which the copy, not being a git checkout,
-# cannot read itself.
+# it), and compares serialkiv.dll and serialkiv.pdb with those of the
+# release build, then the archive and the symbols archive with those that
+# the release build makes now: every file, and each archive byte for byte.
+# Both builds take the time of this checkout's last commit
+# (SOURCE_DATE_EPOCH, unless the environment sets it) and the commit that
+# the release build's record names (SERIALKIV_SOURCE_COMMIT), which the
+# copy, not being a git checkout, cannot read itself.
 # Arguments: the source folder, the release build folder, the project
 # version, a work folder (emptied first).
 set -euo pipefail
@@ -33,7 +33,7 @@ tar -C "$source" --exclude=./build --exclude=./.git -cf - . | tar -C "$work/chec
   || { cat "$work/configure.log"; fail "configure of the copy failed"; }
 cmake --build "$work/elsewhere" --target package >"$work/build.log" 2>&1 \
   || { cat "$work/build.log"; fail "build and package of the copy failed"; }
-for file in serialkiv.dll serialkiv.dll.debug; do
+for file in serialkiv.dll serialkiv.pdb; do
   cmp "$work/elsewhere/bin/$file" "$release/bin/$file" \
     || fail "$file built in $work/elsewhere differs from $release/bin/$file (is $release built from this checkout?)"
 done
@@ -41,6 +41,8 @@ done
 unzip -q "$work/elsewhere/$name.zip" -d "$work/unpacked-elsewhere"
 diff -r "$work/unpacked-here" "$work/unpacked-elsewhere" \
   || fail "the files of $name.zip built in $work/elsewhere differ from those of $release"
-cmp "$work/here/$name.zip" "$work/elsewhere/$name.zip" \
-  || fail "$name.zip built in $work/elsewhere differs from the one of $release, though its files do not"
-echo "serialkiv.dll, serialkiv.dll.debug and $name.zip: the same bytes from $work/elsewhere as from $release"
+for archive in $name.zip $name-symbols.zip; do
+  cmp "$work/here/$archive" "$work/elsewhere/$archive" \
+    || fail "$archive built in $work/elsewhere differs from the one of $release, though its files do not"
+done
+echo "serialkiv.dll, serialkiv.pdb, $name.zip and $name-symbols.zip: the same bytes from $work/elsewhere as from $release"

@@ -67,8 +67,8 @@ CASES = [
     ("a binary left out", lambda d: d["packages"].remove(module(d)), "no package for serialkiv.dll"),
     ("a library of the notices left out", lambda d: d["packages"].remove(library(d)),
      "the notices name g++-mingw-w64-i686-win32"),
-    ("a file left out", lambda d: d["files"].remove(file_entry(d, "serialkiv.dll.debug")),
-     "no file entry for serialkiv.dll.debug"),
+    ("a file left out", lambda d: d["files"].remove(file_entry(d, "INSTALL.txt")),
+     "no file entry for INSTALL.txt"),
     ("a file of a wrong SHA-1", lambda d: file_entry(d, "include/serialkiv/serialkiv.h")["checksums"][0]
      .update(checksumValue="1" * 40), "include/serialkiv/serialkiv.h: SHA1 " + "1" * 40),
     ("a file that is not there", lambda d: file_entry(d, "LICENSE").update(fileName="./LICENCE"),
