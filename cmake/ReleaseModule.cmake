@@ -11,8 +11,7 @@ add_compile_options(-ffunction-sections
                     -ffile-prefix-map=${CMAKE_BINARY_DIR}=.)
 add_link_options(-Wl,--gc-sections -Wl,--no-insert-timestamp)
 # Two parts of the C++ runtime that the module cannot use are left out by
-# src/entry/release_runtime_substitutes.cpp, which says why.
-set(SK_RELEASE_MODULE_SOURCES ${PROJECT_SOURCE_DIR}/src/entry/release_runtime_substitutes.cpp)
+# modulert/runtime_substitutes.cpp, which says why.
 
 # --- Binary scan: the stack protector, the no-SEH flag, the load
 # configuration and read-only resources (cmake/ImageHardening.cmake), for
@@ -66,9 +65,6 @@ add_link_options(-mguard=cf)
 # build folder; the map and the export list are named relative to it, so that
 # the link line that the PDB records holds no folder.
 function(sk_release_image target def_file)
-  target_sources(${target} PRIVATE ${SK_RELEASE_MODULE_SOURCES})
-  set_source_files_properties(${SK_RELEASE_MODULE_SOURCES} PROPERTIES
-    COMPILE_OPTIONS "$<TARGET_PROPERTY:sk_strict,INTERFACE_COMPILE_OPTIONS>")
   get_filename_component(def_name ${def_file} NAME)
   configure_file(${def_file} ${CMAKE_BINARY_DIR}/${def_name} COPYONLY)
   set_source_files_properties(${def_file} PROPERTIES HEADER_FILE_ONLY ON)

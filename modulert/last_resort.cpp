@@ -1,5 +1,5 @@
 // Where the linked runtime would end the process: its terminate handler
-// (cmake/ReleaseModule.cmake points it here), and every call of `abort` in
+// (runtime_substitutes.cpp points it here), and every call of `abort` in
 // the runtime (the unwinder's checks of its own tables, terminate itself).
 // A plug-in has no business ending its host: the innermost entry point's
 // barrier resumes instead and answers E_FAIL. Whatever the frames between

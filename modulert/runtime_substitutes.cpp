@@ -8,8 +8,9 @@
 
 // The default terminate handler names the exception's type on standard
 // error, which a host process does not show, and brings the demangler. No
-// exception leaves an entry point, so this runs only on a broken invariant:
-// the process ends at once.
+// exception leaves an entry point, so this runs only on a broken invariant;
+// the module's own `abort` (last_resort.cpp) then answers E_FAIL from the
+// innermost entry point.
 extern "C" [[noreturn]] void _ZN9__gnu_cxx27__verbose_terminate_handlerEv() {
     std::abort();
 }
